@@ -1,0 +1,27 @@
+# Device modules: programs and libraries that the handset loads from its file system. Each is an
+# ELF shared object named as on the device ("norvplus.exe"), built with hidden visibility so that it
+# exports only its entry points, and linked against the platform.
+function(add_device_module target)
+    cmake_parse_arguments(ARG "" "DEVICE_NAME;RESOURCES" "SOURCES" ${ARGN})
+    set(sources ${ARG_SOURCES})
+    if(ARG_RESOURCES)
+        set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+        add_custom_command(
+            OUTPUT ${generated}
+            COMMAND rc ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_RESOURCES} ${generated}
+            DEPENDS rc ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_RESOURCES}
+            COMMENT "Compiling resources of ${ARG_DEVICE_NAME}")
+        list(APPEND sources ${generated})
+    endif()
+    add_library(${target} MODULE ${sources})
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        OUTPUT_NAME ${ARG_DEVICE_NAME}
+        SUFFIX ""
+        LIBRARY_OUTPUT_DIRECTORY ${HANDSET_MODULE_DIR}
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(${target} PRIVATE platform)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    add_dependencies(device_modules ${target})
+endfunction()

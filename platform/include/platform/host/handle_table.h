@@ -1,0 +1,95 @@
+// A table of objects named by handles that carry a generation number, so that a closed or forged
+// handle is recognised instead of reaching a reused slot.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+/// Handles are encoded as ((index << 16) | generation) << 2: never 0, the two lowest bits always
+/// clear (the platform uses the lowest bit of a window handle as a flag), and far below the
+/// values of predefined handles such as the registry roots.
+template <typename T> class HandleTable {
+public:
+    std::uintptr_t insert(T value) {
+        std::uint32_t index;
+        if (!m_free.empty()) {
+            index = m_free.back();
+            m_free.pop_back();
+        } else {
+            m_slots.push_back(Slot{});
+            index = static_cast<std::uint32_t>(m_slots.size());
+        }
+        Slot& slot = m_slots[index - 1];
+        slot.generation = static_cast<std::uint16_t>(slot.generation + 1);
+        if (slot.generation == 0) {
+            slot.generation = 1;
+        }
+        slot.value = std::move(value);
+        return encode(index, slot.generation);
+    }
+
+    T* find(std::uintptr_t handle) {
+        Slot* slot = slotOf(handle);
+        return slot ? &*slot->value : nullptr;
+    }
+    const T* find(std::uintptr_t handle) const { return const_cast<HandleTable*>(this)->find(handle); }
+
+    bool erase(std::uintptr_t handle) {
+        Slot* slot = slotOf(handle);
+        if (!slot) {
+            return false;
+        }
+        slot->value.reset();
+        m_free.push_back(static_cast<std::uint32_t>(handle >> 18));
+        return true;
+    }
+
+    /// Calls f(handle, value) for every live entry, in slot order.
+    template <typename F> void forEach(F&& f) {
+        for (std::uint32_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].value) {
+                f(encode(i + 1, m_slots[i].generation), *m_slots[i].value);
+            }
+        }
+    }
+
+    void clear() {
+        m_slots.clear();
+        m_free.clear();
+    }
+
+private:
+    struct Slot {
+        std::uint16_t generation = 0;
+        std::optional<T> value;
+    };
+
+    static std::uintptr_t encode(std::uint32_t index, std::uint16_t generation) {
+        return ((static_cast<std::uintptr_t>(index) << 16) | generation) << 2;
+    }
+
+    Slot* slotOf(std::uintptr_t handle) {
+        if (handle == 0 || (handle & 3) != 0 || (handle >> 50) != 0) {
+            return nullptr;
+        }
+        std::uint32_t index = static_cast<std::uint32_t>(handle >> 18);
+        std::uint16_t generation = static_cast<std::uint16_t>((handle >> 2) & 0xffff);
+        if (index == 0 || index > m_slots.size()) {
+            return nullptr;
+        }
+        Slot& slot = m_slots[index - 1];
+        if (!slot.value || slot.generation != generation) {
+            return nullptr;
+        }
+        return &slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_free;
+};
+
+} // namespace platform

@@ -1,0 +1,29 @@
+// UTF-16 string helpers of the platform.
+#pragma once
+
+#include <cstdarg>
+
+#include "platform/types.h"
+
+/// Length in UTF-16 units, without the terminator; 0 for a null pointer.
+PLATFORM_API int lstrlen(LPCWSTR text);
+PLATFORM_API LPWSTR lstrcpy(LPWSTR destination, LPCWSTR source);
+/// Copies at most count - 1 units and always terminates (when count > 0).
+PLATFORM_API LPWSTR lstrcpyn(LPWSTR destination, LPCWSTR source, int count);
+PLATFORM_API LPWSTR lstrcat(LPWSTR destination, LPCWSTR source);
+PLATFORM_API int lstrcmp(LPCWSTR a, LPCWSTR b);
+/// Compares ignoring the case of ASCII and Latin-1 letters.
+PLATFORM_API int lstrcmpi(LPCWSTR a, LPCWSTR b);
+PLATFORM_API LPCWSTR wcsstr(LPCWSTR text, LPCWSTR part);
+PLATFORM_API LPCWSTR wcschr(LPCWSTR text, WCHAR c);
+PLATFORM_API LPCWSTR wcsrchr(LPCWSTR text, WCHAR c);
+PLATFORM_API int _wcsnicmp(LPCWSTR a, LPCWSTR b, std::size_t count);
+PLATFORM_API long wcstol(LPCWSTR text, LPWSTR* end, int base);
+
+/// Formats into out, which holds count units; the result is always terminated and cut to fit.
+/// Conversions: %d %i %u %x %X %c %s %ls %f with flags '-', '0', width and precision, and %%.
+/// Returns the number of units written without the terminator.
+PLATFORM_API int _snwprintf(LPWSTR out, std::size_t count, LPCWSTR format, ...);
+PLATFORM_API int _vsnwprintf(LPWSTR out, std::size_t count, LPCWSTR format, va_list args);
+/// As _snwprintf with the platform's limit of 1024 units for the output buffer.
+PLATFORM_API int wsprintf(LPWSTR out, LPCWSTR format, ...);

@@ -1,0 +1,319 @@
+// Window system: classes, windows, message queues, timers, painting and message boxes.
+#pragma once
+
+#include "platform/errors.h"
+#include "platform/types.h"
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+// Messages.
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_ERASEBKGND 0x0014
+#define WM_SYSCOLORCHANGE 0x0015
+#define WM_SHOWWINDOW 0x0018
+#define WM_WININICHANGE 0x001A
+#define WM_SETTINGCHANGE WM_WININICHANGE
+#define WM_WINDOWPOSCHANGED 0x0047
+#define WM_NOTIFY 0x004E
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
+#define WM_INITMENUPOPUP 0x0117
+#define WM_CTLCOLORSTATIC 0x0138
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_USER 0x0400
+#define WM_APP 0x8000
+
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+
+#define MK_LBUTTON 0x0001
+
+// Window styles.
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_VSCROLL 0x00200000L
+#define WS_HSCROLL 0x00100000L
+#define WS_SYSMENU 0x00080000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+
+#define WS_EX_DLGMODALFRAME 0x00000001L
+#define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_WINDOWEDGE 0x00000100L
+#define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_CONTROLPARENT 0x00010000L
+#define WS_EX_NOACTIVATE 0x08000000L
+
+#define CW_USEDEFAULT (static_cast<int>(0x80000000))
+
+// ShowWindow commands.
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+
+// Window longs.
+#define GWL_WNDPROC (-4)
+#define GWL_HINSTANCE (-6)
+#define GWL_HWNDPARENT (-8)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWL_USERDATA (-21)
+#define GWL_ID (-12)
+#define DWL_MSGRESULT 0
+#define DWL_USER 8
+
+// GetWindow relations.
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+
+// SetWindowPos.
+#define HWND_TOP (reinterpret_cast<HWND>(static_cast<std::intptr_t>(0)))
+#define HWND_BOTTOM (reinterpret_cast<HWND>(static_cast<std::intptr_t>(1)))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2)))
+#define HWND_BROADCAST (reinterpret_cast<HWND>(static_cast<std::intptr_t>(0xffff)))
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+
+// PeekMessage.
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+
+// System metrics.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+
+// Class styles.
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+
+// Message box styles and results.
+#define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_ABORTRETRYIGNORE 0x00000002L
+#define MB_YESNOCANCEL 0x00000003L
+#define MB_YESNO 0x00000004L
+#define MB_RETRYCANCEL 0x00000005L
+#define MB_ICONHAND 0x00000010L
+#define MB_ICONERROR MB_ICONHAND
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONQUESTION 0x00000020L
+#define MB_ICONEXCLAMATION 0x00000030L
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONASTERISK 0x00000040L
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_DEFBUTTON1 0x00000000L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_APPLMODAL 0x00000000L
+#define MB_SETFOREGROUND 0x00010000L
+#define MB_TOPMOST 0x00040000L
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+// Button notifications and messages used by the platform's own dialogs.
+#define BN_CLICKED 0
+#define BM_CLICK 0x00F5
+
+// Stock objects.
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+
+struct WNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+};
+
+struct CREATESTRUCT {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCWSTR lpszName;
+    LPCWSTR lpszClass;
+    DWORD dwExStyle;
+};
+using LPCREATESTRUCT = CREATESTRUCT*;
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+using LPMSG = MSG*;
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+using LPPAINTSTRUCT = PAINTSTRUCT*;
+
+/// Registers a class of the calling process. A second class of the same name in the same process
+/// fails with ERROR_CLASS_ALREADY_EXISTS.
+PLATFORM_API ATOM RegisterClass(const WNDCLASS* windowClass);
+PLATFORM_API BOOL UnregisterClass(LPCWSTR className, HINSTANCE instance);
+/// Creates a window owned by the calling thread and sends it WM_CREATE; a WM_CREATE result of -1
+/// destroys it again and returns null.
+PLATFORM_API HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                                 LPVOID parameter);
+/// Sends WM_DESTROY to the window and then its children and owned windows, and removes them.
+/// Only the thread that created a window may destroy it.
+PLATFORM_API BOOL DestroyWindow(HWND window);
+PLATFORM_API BOOL IsWindow(HWND window);
+PLATFORM_API BOOL IsWindowVisible(HWND window);
+PLATFORM_API BOOL IsWindowEnabled(HWND window);
+PLATFORM_API BOOL EnableWindow(HWND window, BOOL enable);
+PLATFORM_API BOOL ShowWindow(HWND window, int command);
+/// Sends WM_PAINT at once when the window has an invalid region.
+PLATFORM_API BOOL UpdateWindow(HWND window);
+PLATFORM_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+PLATFORM_API BOOL ValidateRect(HWND window, const RECT* rect);
+PLATFORM_API HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
+PLATFORM_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+PLATFORM_API BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+PLATFORM_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+/// Window rectangle in screen coordinates.
+PLATFORM_API BOOL GetWindowRect(HWND window, LPRECT rect);
+/// Client rectangle: (0, 0) to the client size.
+PLATFORM_API BOOL GetClientRect(HWND window, LPRECT rect);
+PLATFORM_API BOOL ClientToScreen(HWND window, LPPOINT point);
+PLATFORM_API BOOL ScreenToClient(HWND window, LPPOINT point);
+
+/// Finds a top-level window, top of the z-order first, by class (without regard to case) and
+/// exact window text; a null argument matches any.
+PLATFORM_API HWND FindWindow(LPCWSTR className, LPCWSTR windowName);
+PLATFORM_API HWND GetWindow(HWND window, UINT relation);
+PLATFORM_API HWND GetParent(HWND window);
+PLATFORM_API HWND GetDlgItem(HWND dialog, int id);
+PLATFORM_API int GetDlgCtrlID(HWND window);
+PLATFORM_API int GetClassName(HWND window, LPWSTR className, int maxCount);
+PLATFORM_API int GetWindowText(HWND window, LPWSTR text, int maxCount);
+PLATFORM_API int GetWindowTextLength(HWND window);
+PLATFORM_API BOOL SetWindowText(HWND window, LPCWSTR text);
+PLATFORM_API LONG GetWindowLong(HWND window, int index);
+/// Sets a window long; GWL_WNDPROC replaces the window procedure (also of another process's
+/// window) and returns the previous one.
+PLATFORM_API LONG SetWindowLong(HWND window, int index, LONG value);
+/// Pointer-sized forms, for procedures and pointers kept in the user data.
+PLATFORM_API LONG_PTR GetWindowLongPtr(HWND window, int index);
+PLATFORM_API LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value);
+PLATFORM_API LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+
+/// Brings a window to the foreground. With the handle's lowest bit set its owned windows come along.
+PLATFORM_API BOOL SetForegroundWindow(HWND window);
+PLATFORM_API HWND GetForegroundWindow();
+PLATFORM_API HWND SetActiveWindow(HWND window);
+PLATFORM_API HWND GetActiveWindow();
+PLATFORM_API HWND SetFocus(HWND window);
+PLATFORM_API HWND GetFocus();
+
+PLATFORM_API BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+/// Calls the window procedure directly on the same thread; for a window of another thread it
+/// queues the message and waits, serving messages sent to the caller meanwhile.
+PLATFORM_API LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+/// As SendMessage, but does not wait for a window of another thread.
+PLATFORM_API BOOL SendNotifyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API void PostQuitMessage(int exitCode);
+/// Returns FALSE for WM_QUIT, -1 on a bad window handle, otherwise TRUE.
+PLATFORM_API BOOL GetMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
+PLATFORM_API BOOL PeekMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
+PLATFORM_API BOOL TranslateMessage(const MSG* message);
+PLATFORM_API LRESULT DispatchMessage(const MSG* message);
+PLATFORM_API BOOL WaitMessage();
+PLATFORM_API LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+/// Starts or restarts a timer of a window of the calling thread; WM_TIMER arrives when it is due.
+PLATFORM_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure);
+PLATFORM_API BOOL KillTimer(HWND window, UINT_PTR id);
+
+PLATFORM_API int GetSystemMetrics(int index);
+PLATFORM_API HGDIOBJ GetStockObject(int object);
+
+/// A modal message box: a top-level window of class "Dialog" owned by owner, with the text and
+/// the buttons of the type. The owner is disabled while it is shown.
+PLATFORM_API int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+/// Loads a string of a module's string table; returns its length, 0 when there is none.
+PLATFORM_API int LoadString(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
