@@ -1,0 +1,29 @@
+// The device image: the host folder that holds a handset's file system and registry store.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/host/machine.h"
+#include "platform/host/result.h"
+
+namespace device {
+
+/// The registry store inside an image folder.
+std::filesystem::path registryStorePath(const std::filesystem::path& imageDir);
+
+/// Makes a fresh default image in imageDir when the folder does not exist: the device's folders,
+/// its registry defaults, and the system's deliverables copied into \Windows. An existing folder
+/// is left as it is.
+platform::Status prepareImage(const std::filesystem::path& imageDir);
+
+/// Where the built deliverables are found: HANDSET_MODULE_DIR in the environment, else the
+/// "modules" folder beside the folder of the running program.
+std::filesystem::path moduleDirectory();
+
+/// Registers the device's built-in programs with a booted machine.
+void registerBuiltins(platform::Machine& machine);
+
+/// The console's `boot`: starts the shell and the programs set to start, if not yet running.
+platform::Status startShell(platform::Machine& machine);
+
+} // namespace device
