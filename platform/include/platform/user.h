@@ -315,5 +315,10 @@ PLATFORM_API HGDIOBJ GetStockObject(int object);
 /// the buttons of the type. The owner is disabled while it is shown.
 PLATFORM_API int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
+/// Runs a modal dialog from a module's dialog template, owned by owner, with its own message loop;
+/// returns the EndDialog result, or -1 when the template cannot be loaded or the dialog not created.
+PLATFORM_API int DialogBoxParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc,
+                                LPARAM initParam);
+
 /// Loads a string of a module's string table; returns its length, 0 when there is none.
 PLATFORM_API int LoadString(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
