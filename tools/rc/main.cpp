@@ -1,0 +1,110 @@
+// rc: compiles a resource script into a C++ source that defines the module's resource blob.
+//
+//   rc [--depfile FILE] INPUT.rc OUTPUT.cpp
+//
+// A fault in the script prints "FILE:LINE: message" and exits with status 1, leaving no output.
+// With --depfile it also writes, in the make syntax that Ninja reads, every file the output was
+// made from (the script, the headers it includes, the files it embeds).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "blob_writer.h"
+#include "lexer.h"
+#include "script_compiler.h"
+
+namespace {
+
+std::string escapeForDepfile(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '#' || c == '\\') {
+            out.push_back('\\');
+        } else if (c == '$') {
+            out.push_back('$');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// Writes beside the target and renames, so that a failed run never leaves a half-written file
+// that the build would take as up to date.
+bool writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    return !error;
+}
+
+int usage() {
+    std::cerr << "usage: rc [--depfile FILE] INPUT.rc OUTPUT.cpp\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path input;
+    std::filesystem::path output;
+    std::filesystem::path depfile;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--depfile") {
+            if (i + 1 >= argc) {
+                return usage();
+            }
+            depfile = argv[++i];
+        } else if (positional == 0) {
+            input = argument;
+            ++positional;
+        } else if (positional == 1) {
+            output = argument;
+            ++positional;
+        } else {
+            return usage();
+        }
+    }
+    if (positional != 2) {
+        return usage();
+    }
+
+    try {
+        rc::ScriptCompiler compiler(input);
+        std::vector<rc::Resource> resources = compiler.compile();
+        std::string source = rc::writeSource(rc::writeBlob(std::move(resources)), input.filename().string());
+        if (!writeFile(output, source)) {
+            std::cerr << output.string() << ": cannot write the output\n";
+            return 1;
+        }
+        if (!depfile.empty()) {
+            std::string rule = escapeForDepfile(output.string()) + ":";
+            for (const auto& dependency : compiler.dependencies()) {
+                rule += " " + escapeForDepfile(dependency.string());
+            }
+            rule += "\n";
+            if (!writeFile(depfile, rule)) {
+                std::cerr << depfile.string() << ": cannot write the dependency file\n";
+                return 1;
+            }
+        }
+    } catch (const rc::CompileError& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << input.string() << ": " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
