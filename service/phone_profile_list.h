@@ -1,0 +1,15 @@
+// The phone profile list dialog.
+#pragma once
+
+// The standard headers come before the platform's, whose wcstol would otherwise be taken into
+// the standard library's own overloads of it.
+#include <atomic>
+#include <string>
+
+#include "platform/platform.h"
+
+#define IDD_PHONE_PROFILE_LIST 137
+
+// Dialog procedure of the phone profile list; the dialog ends with 1 when the current phone
+// profile was changed, 0 otherwise.
+INT_PTR phoneProfileListDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
