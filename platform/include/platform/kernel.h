@@ -20,9 +20,8 @@
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
 
 struct CRITICAL_SECTION {
-    // Owned by the kernel: an index into its table of critical sections and the owner's recursion.
-    DWORD id;
-    DWORD generation;
+    // Names the kernel's record of the section (owner and recursion count).
+    std::uintptr_t handle;
 };
 using LPCRITICAL_SECTION = CRITICAL_SECTION*;
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdarg>
+// The C library's wide-character functions are declared first, so that the standard library's own
+// uses of them (std::stol on wide strings...) do not see the UTF-16 overloads below.
+#include <cwchar>
 
 #include "platform/types.h"
 
@@ -18,7 +21,6 @@ PLATFORM_API LPCWSTR wcsstr(LPCWSTR text, LPCWSTR part);
 PLATFORM_API LPCWSTR wcschr(LPCWSTR text, WCHAR c);
 PLATFORM_API LPCWSTR wcsrchr(LPCWSTR text, WCHAR c);
 PLATFORM_API int _wcsnicmp(LPCWSTR a, LPCWSTR b, std::size_t count);
-PLATFORM_API long wcstol(LPCWSTR text, LPWSTR* end, int base);
 
 /// Formats into out, which holds count units; the result is always terminated and cut to fit.
 /// Conversions: %d %i %u %x %X %c %s %ls %f with flags '-', '0', width and precision, and %%.

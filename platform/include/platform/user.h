@@ -5,7 +5,7 @@
 #include "platform/types.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 // Messages.
@@ -314,6 +314,9 @@ PLATFORM_API HGDIOBJ GetStockObject(int object);
 /// A modal message box: a top-level window of class "Dialog" owned by owner, with the text and
 /// the buttons of the type. The owner is disabled while it is shown.
 PLATFORM_API int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+/// Ends a modal dialog: its modal loop returns result once the current message is handled.
+PLATFORM_API BOOL EndDialog(HWND dialog, INT_PTR result);
 
 /// Runs a modal dialog from a module's dialog template, owned by owner, with its own message loop;
 /// returns the EndDialog result, or -1 when the template cannot be loaded or the dialog not created.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,16 @@ public:
         std::string text;     // UTF-8, without the time
     };
 
+    /// Adds a line stamped with the device time. Safe to call from any host thread.
     void add(std::string text);
-    const std::vector<Entry>& entries() const { return m_entries; }
+    /// A copy of the log, so the host can read it while a real-time device keeps adding lines.
+    std::vector<Entry> entries() const;
     /// Index of the first entry that `expect event` has not looked at yet.
     std::size_t expectCursor() const { return m_expectCursor; }
     void setExpectCursor(std::size_t cursor) { m_expectCursor = cursor; }
 
 private:
+    mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     std::size_t m_expectCursor = 0;
 };

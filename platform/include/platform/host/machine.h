@@ -99,3 +99,12 @@ private:
 };
 
 } // namespace platform
+
+namespace platform {
+
+/// The layout of an image folder: the device's file system lives in one subfolder, the registry
+/// store beside it, so the store is never reachable through a device path.
+inline constexpr const char* kImageFilesFolder = "files";
+inline constexpr const char* kImageRegistryFile = "registry.db";
+
+} // namespace platform

@@ -1,0 +1,158 @@
+#include "device/image.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "platform/host/utf.h"
+#include "platform/registry.h"
+#include "registry/store.h"
+
+namespace device {
+
+namespace {
+
+// The folders every handset has, as device paths below the image's file system root.
+const char* const kFolders[] = {
+    "Windows",
+    "Windows/Start Menu",
+    "Windows/Start Menu/Programs",
+    "Windows/Start Menu/Programs/Games",
+    "Windows/StartUp",
+    "Windows/Rings",
+    "My Documents",
+    "Program Files",
+    "Temp",
+};
+
+platform::Status writeRegistryDefaults(platform::RegistryStore& store) {
+    platform::setCurrentRegistry(&store);
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    // The shell starts the programs listed here at boot, in the order of their numbers.
+    LONG result = RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"init", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                 &disposition);
+    if (result == ERROR_SUCCESS) {
+        RegCloseKey(key);
+    }
+    store.commitPending();
+    platform::setCurrentRegistry(nullptr);
+    if (result != ERROR_SUCCESS) {
+        return platform::Error{"cannot write the registry defaults (error " + std::to_string(result) + ")"};
+    }
+    return platform::Ok{};
+}
+
+} // namespace
+
+std::filesystem::path registryStorePath(const std::filesystem::path& imageDir) {
+    return imageDir / platform::kImageRegistryFile;
+}
+
+std::filesystem::path moduleDirectory() {
+    if (const char* fromEnvironment = std::getenv("HANDSET_MODULE_DIR"); fromEnvironment && *fromEnvironment) {
+        return fromEnvironment;
+    }
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        std::filesystem::path beside = self.parent_path().parent_path() / "modules";
+        if (std::filesystem::is_directory(beside, error)) {
+            return beside;
+        }
+    }
+#ifdef HANDSET_MODULE_DIR
+    return HANDSET_MODULE_DIR;
+#else
+    return {};
+#endif
+}
+
+platform::Status prepareImage(const std::filesystem::path& imageDir) {
+    std::error_code error;
+    if (std::filesystem::exists(imageDir, error)) {
+        return platform::Ok{};
+    }
+    std::filesystem::path files = imageDir / platform::kImageFilesFolder;
+    for (const char* folder : kFolders) {
+        std::filesystem::create_directories(files / folder, error);
+        if (error) {
+            return platform::Error{"cannot make " + (files / folder).string() + ": " + error.message()};
+        }
+    }
+    std::filesystem::path modules = moduleDirectory();
+    if (modules.empty() || !std::filesystem::is_directory(modules, error)) {
+        return platform::Error{"no built programs found (looked in " + modules.string() + ")"};
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(modules, error)) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), files / "Windows" / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            if (error) {
+                return platform::Error{"cannot copy " + entry.path().string() + ": " + error.message()};
+            }
+        }
+    }
+    auto store = platform::RegistryStore::open(registryStorePath(imageDir));
+    if (!store.ok()) {
+        return platform::Error{store.error()};
+    }
+    return writeRegistryDefaults(*store.value());
+}
+
+void registerBuiltins(platform::Machine&) {
+    // FIXME: the device's own programs (taskbar, Today screen, control panel, messenger...) are
+    // registered here as they are built.
+}
+
+platform::Status startShell(platform::Machine& machine) {
+    // Programs to start at boot are the values "Launch<N>" of HKLM\init, in the order of N.
+    std::map<int, std::u16string> launches;
+    machine.execute([&] {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"init", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return;
+        }
+        for (DWORD index = 0;; ++index) {
+            WCHAR name[64];
+            DWORD nameSize = 64;
+            WCHAR data[MAX_PATH] = {};
+            DWORD dataSize = sizeof(data) - sizeof(WCHAR);
+            DWORD type = 0;
+            LONG result = RegEnumValue(key, index, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                                       &dataSize);
+            if (result == ERROR_NO_MORE_ITEMS) {
+                break;
+            }
+            if (result != ERROR_SUCCESS || type != REG_SZ) {
+                continue;
+            }
+            std::u16string valueName(name, nameSize);
+            if (valueName.size() > 6 && platform::equalsIgnoreCase(valueName.substr(0, 6), u"Launch")) {
+                std::string digits = platform::toUtf8(valueName.substr(6));
+                if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit)) {
+                    launches[std::stoi(digits)] = std::u16string(platform::view(data));
+                }
+            }
+        }
+        RegCloseKey(key);
+    });
+    std::vector<platform::ProcessInfo> running = machine.processes();
+    for (const auto& [order, program] : launches) {
+        bool alreadyRunning = std::any_of(running.begin(), running.end(), [&](const platform::ProcessInfo& p) {
+            return platform::equalsIgnoreCase(p.path, program);
+        });
+        if (alreadyRunning) {
+            continue;
+        }
+        auto started = machine.launch(program, u"");
+        if (!started.ok()) {
+            return platform::Error{started.error()};
+        }
+    }
+    return platform::Ok{};
+}
+
+} // namespace device

@@ -1,0 +1,304 @@
+#include "kernel/kernel.h"
+
+#include <dlfcn.h>
+
+#include <cassert>
+
+#include "files/file_system.h"
+#include "kernel/sync_objects.h"
+#include "platform/host/utf.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+
+namespace platform::kernel {
+
+namespace {
+
+Kernel* g_kernel = nullptr;
+
+using WinMainEntry = int (*)(HINSTANCE, HINSTANCE, LPWSTR, int);
+
+bool hasExtension(std::u16string_view path) {
+    std::size_t slash = path.find_last_of(u'\\');
+    std::u16string_view last = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+    return last.find(u'.') != std::u16string_view::npos;
+}
+
+} // namespace
+
+Kernel* currentKernel() {
+    return g_kernel;
+}
+
+void setCurrentKernel(Kernel* kernel) {
+    g_kernel = kernel;
+}
+
+Kernel::Kernel(const MachineConfig& config, EventLog& events, std::filesystem::path moduleCopies)
+    : m_config(config), m_events(events), m_moduleCopies(std::move(moduleCopies)),
+      m_scheduler(std::make_unique<Scheduler>(config.clock, [this](SimThread& t) { onThreadFinished(t); })),
+      m_unixOffsetMs(config.startUnixMs) {}
+
+Kernel::~Kernel() {
+    m_scheduler->shutdown();
+    m_processes.clear();
+    for (auto& module : m_allModules) {
+        if (module->library) {
+            dlclose(module->library);
+            module->library = nullptr;
+        }
+    }
+}
+
+std::int64_t Kernel::deviceUnixMs() const {
+    return m_unixOffsetMs + static_cast<std::int64_t>(m_scheduler->nowMs());
+}
+
+void Kernel::setDeviceUnixMs(std::int64_t unixMs) {
+    m_unixOffsetMs = unixMs - static_cast<std::int64_t>(m_scheduler->nowMs());
+}
+
+void Kernel::registerBuiltin(std::u16string devicePath, BuiltinEntry entry) {
+    m_builtins[foldCase(devicePath)] = entry;
+}
+
+std::u16string Kernel::devicePathFor(std::u16string_view pathOrName) const {
+    std::u16string path(pathOrName);
+    for (char16_t& c : path) {
+        if (c == u'/') {
+            c = u'\\';
+        }
+    }
+    if (path.find(u'\\') == std::u16string::npos) {
+        path = u"\\Windows\\" + path;
+    } else if (path.front() != u'\\') {
+        path = u"\\" + path;
+    }
+    if (!hasExtension(path)) {
+        path += u".exe";
+    }
+    return path;
+}
+
+std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadModuleFile(DWORD pid, const std::u16string& devicePath) {
+    files::DeviceFileSystem* fileSystem = files::currentFileSystem();
+    if (!fileSystem) {
+        return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
+    }
+    auto hostPath = fileSystem->resolve(devicePath);
+    std::error_code error;
+    if (!hostPath.ok() || !std::filesystem::is_regular_file(hostPath.value(), error)) {
+        return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
+    }
+    // dlopen gives one copy per file, so each process loads a copy of its own under a unique
+    // name; the copy is removed at once, its mapping stays.
+    std::filesystem::path copy =
+        m_moduleCopies / ("p" + std::to_string(pid) + "-" + std::to_string(++m_copyCounter) + ".so");
+    std::filesystem::copy_file(hostPath.value(), copy, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        return static_cast<DWORD>(ERROR_ACCESS_DENIED);
+    }
+    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::filesystem::remove(copy, error);
+    if (!library) {
+        return static_cast<DWORD>(ERROR_BAD_EXE_FORMAT);
+    }
+    auto module = std::make_shared<LoadedModule>();
+    module->pid = pid;
+    module->devicePath = fileSystem->devicePathOf(hostPath.value()).value_or(devicePath);
+    module->library = library;
+    auto* data = static_cast<const std::uint8_t*>(dlsym(library, "ModuleResources"));
+    auto* size = static_cast<const unsigned long*>(dlsym(library, "ModuleResourcesSize"));
+    if (data && size) {
+        module->resources = std::span<const std::uint8_t>(data, *size);
+    }
+    module->handle = reinterpret_cast<HMODULE>(m_moduleHandles.insert(module));
+    m_allModules.push_back(module);
+    return module;
+}
+
+std::variant<std::shared_ptr<Process>, DWORD> Kernel::createProcess(std::u16string_view pathOrName,
+                                                                     std::u16string_view commandLine) {
+    if (pathOrName.empty()) {
+        return static_cast<DWORD>(ERROR_INVALID_PARAMETER);
+    }
+    std::u16string devicePath = devicePathFor(pathOrName);
+    DWORD pid = m_nextProcessId++;
+    std::function<DWORD()> body;
+    std::shared_ptr<LoadedModule> program;
+
+    auto builtin = m_builtins.find(foldCase(devicePath));
+    if (builtin != m_builtins.end()) {
+        program = std::make_shared<LoadedModule>();
+        program->pid = pid;
+        program->devicePath = devicePath;
+        program->handle = reinterpret_cast<HMODULE>(m_moduleHandles.insert(program));
+        m_allModules.push_back(program);
+    } else {
+        auto loaded = loadModuleFile(pid, devicePath);
+        if (auto* error = std::get_if<DWORD>(&loaded)) {
+            return *error;
+        }
+        program = std::get<std::shared_ptr<LoadedModule>>(loaded);
+        if (!dlsym(program->library, "WinMain")) {
+            return static_cast<DWORD>(ERROR_BAD_EXE_FORMAT);
+        }
+    }
+
+    auto process = std::make_shared<Process>(pid, program->devicePath, std::u16string(commandLine));
+    process->program = program;
+    m_processes.push_back(process);
+
+    Process* raw = process.get();
+    if (builtin != m_builtins.end()) {
+        BuiltinEntry entry = builtin->second;
+        body = [raw, entry] {
+            return static_cast<DWORD>(entry(raw->program->handle, raw->commandLine().c_str()));
+        };
+    } else {
+        auto entry = reinterpret_cast<WinMainEntry>(dlsym(program->library, "WinMain"));
+        body = [raw, entry] {
+            return static_cast<DWORD>(entry(raw->program->handle, nullptr, raw->commandLine().data(), SW_SHOW));
+        };
+    }
+    auto thread = createThread(process, std::move(body));
+    process->mainThreadId = thread->id();
+    m_events.add("start " + toUtf8(process->path()) + " " + platform::quoted(toUtf8(commandLine)));
+    return process;
+}
+
+std::shared_ptr<SimThread> Kernel::createThread(const std::shared_ptr<Process>& process, std::function<DWORD()> body) {
+    auto thread = std::make_shared<SimThread>(m_nextThreadId++, process, std::move(body));
+    process->threads.push_back(thread);
+    m_scheduler->start(thread);
+    return thread;
+}
+
+void Kernel::onThreadFinished(SimThread& thread) {
+    abandonMutexesOf(thread.id());
+    if (m_hooks.threadEnded) {
+        m_hooks.threadEnded(thread);
+    }
+    Process& process = thread.process();
+    if (thread.id() != process.mainThreadId || process.ended()) {
+        return;
+    }
+    process.setExitCode(thread.exitCode());
+    for (auto& weak : process.threads) {
+        if (auto other = weak.lock(); other && other.get() != &thread) {
+            other->requestKill();
+        }
+    }
+    if (m_hooks.processEnded) {
+        m_hooks.processEnded(process);
+    }
+    closeHandlesOfProcess(process.pid());
+    m_events.add("exit " + toUtf8(process.path()) + " " + std::to_string(thread.exitCode()));
+}
+
+void Kernel::terminate(Process& process, DWORD exitCode) {
+    if (process.ended()) {
+        return;
+    }
+    process.setExitCode(exitCode);
+    for (auto& weak : process.threads) {
+        if (auto thread = weak.lock()) {
+            thread->requestKill();
+        }
+    }
+    if (m_hooks.processEnded) {
+        m_hooks.processEnded(process);
+    }
+    closeHandlesOfProcess(process.pid());
+    m_events.add("exit " + toUtf8(process.path()) + " " + std::to_string(exitCode));
+}
+
+std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadLibrary(Process& process, std::u16string_view name) {
+    std::u16string devicePath(name);
+    for (char16_t& c : devicePath) {
+        if (c == u'/') {
+            c = u'\\';
+        }
+    }
+    if (devicePath.find(u'\\') == std::u16string::npos) {
+        devicePath = u"\\Windows\\" + devicePath;
+    }
+    if (!hasExtension(devicePath)) {
+        devicePath += u".dll";
+    }
+    std::u16string folded = foldCase(devicePath);
+    for (auto& library : process.libraries) {
+        if (foldCase(library->devicePath) == folded) {
+            ++library->references;
+            return library;
+        }
+    }
+    auto loaded = loadModuleFile(process.pid(), devicePath);
+    if (auto* module = std::get_if<std::shared_ptr<LoadedModule>>(&loaded)) {
+        process.libraries.push_back(*module);
+    }
+    return loaded;
+}
+
+bool Kernel::freeLibrary(Process& process, HMODULE handle) {
+    for (auto it = process.libraries.begin(); it != process.libraries.end(); ++it) {
+        if ((*it)->handle == handle) {
+            // The code stays mapped until shutdown: a window procedure or a thread of the
+            // library may still be reached after the last reference is dropped.
+            if (--(*it)->references == 0) {
+                process.libraries.erase(it);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<LoadedModule> Kernel::moduleFromHandle(HMODULE module) {
+    auto* entry = m_moduleHandles.find(reinterpret_cast<std::uintptr_t>(module));
+    return entry ? entry->lock() : nullptr;
+}
+
+std::shared_ptr<Process> Kernel::processById(DWORD pid) const {
+    for (const auto& process : m_processes) {
+        if (process->pid() == pid) {
+            return process;
+        }
+    }
+    return nullptr;
+}
+
+void Kernel::reap() {
+    m_scheduler->reapFinished();
+}
+
+std::shared_ptr<KernelObject> Kernel::findNamed(const std::u16string& name) const {
+    auto it = m_named.find(name);
+    return it == m_named.end() ? nullptr : it->second.lock();
+}
+
+void Kernel::addNamed(const std::u16string& name, const std::shared_ptr<KernelObject>& object) {
+    m_named[name] = object;
+}
+
+DWORD currentProcessId() {
+    SimThread* thread = Scheduler::current();
+    return thread ? thread->process().pid() : 0;
+}
+
+Process* currentProcess() {
+    SimThread* thread = Scheduler::current();
+    return thread ? &thread->process() : nullptr;
+}
+
+std::shared_ptr<LoadedModule> moduleFromHandle(HMODULE module) {
+    Kernel* kernel = currentKernel();
+    return kernel ? kernel->moduleFromHandle(module) : nullptr;
+}
+
+std::span<const std::uint8_t> moduleResources(HMODULE module) {
+    auto loaded = moduleFromHandle(module);
+    return loaded ? loaded->resources : std::span<const std::uint8_t>{};
+}
+
+} // namespace platform::kernel

@@ -1,0 +1,87 @@
+// The kernel of a booted machine: scheduler, processes, built-in programs and named objects.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/process.h"
+#include "kernel/scheduler.h"
+#include "platform/host/event_log.h"
+#include "platform/host/handle_table.h"
+#include "platform/host/machine.h"
+#include "platform/host/result.h"
+
+namespace platform::kernel {
+
+class Kernel {
+public:
+    /// Hooks of the window system, called on the ending thread while it still holds the CPU.
+    struct Hooks {
+        std::function<void(SimThread&)> threadEnded;
+        std::function<void(Process&)> processEnded;
+    };
+
+    Kernel(const MachineConfig& config, EventLog& events, std::filesystem::path moduleCopies);
+    ~Kernel();
+
+    Scheduler& scheduler() { return *m_scheduler; }
+    EventLog& events() { return m_events; }
+    const MachineConfig& config() const { return m_config; }
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    /// Device wall clock, in milliseconds since 1970-01-01 UTC.
+    std::int64_t deviceUnixMs() const;
+    void setDeviceUnixMs(std::int64_t unixMs);
+
+    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry);
+    /// Starts a program; on failure returns the platform's error code.
+    std::variant<std::shared_ptr<Process>, DWORD> createProcess(std::u16string_view pathOrName,
+                                                                std::u16string_view commandLine);
+    std::shared_ptr<SimThread> createThread(const std::shared_ptr<Process>& process, std::function<DWORD()> body);
+    /// Ends a process from outside its threads: its threads unwind at their next blocking call.
+    void terminate(Process& process, DWORD exitCode);
+
+    /// Loads a library module into a process (or adds a reference), by device path or bare name.
+    std::variant<std::shared_ptr<LoadedModule>, DWORD> loadLibrary(Process& process, std::u16string_view name);
+    bool freeLibrary(Process& process, HMODULE module);
+    std::shared_ptr<LoadedModule> moduleFromHandle(HMODULE module);
+
+    const std::vector<std::shared_ptr<Process>>& processes() const { return m_processes; }
+    std::shared_ptr<Process> processById(DWORD pid) const;
+    /// Joins finished threads; called by the driver whenever the device falls idle.
+    void reap();
+
+    /// Named synchronisation objects share one name space.
+    std::shared_ptr<KernelObject> findNamed(const std::u16string& name) const;
+    void addNamed(const std::u16string& name, const std::shared_ptr<KernelObject>& object);
+
+private:
+    void onThreadFinished(SimThread& thread);
+    std::u16string devicePathFor(std::u16string_view pathOrName) const;
+    std::variant<std::shared_ptr<LoadedModule>, DWORD> loadModuleFile(DWORD pid, const std::u16string& devicePath);
+
+    MachineConfig m_config;
+    EventLog& m_events;
+    std::filesystem::path m_moduleCopies;
+    std::unique_ptr<Scheduler> m_scheduler;
+    Hooks m_hooks;
+    std::int64_t m_unixOffsetMs = 0; // device wall clock minus uptime
+    std::map<std::u16string, BuiltinEntry> m_builtins; // keyed by folded device path
+    std::vector<std::shared_ptr<Process>> m_processes;
+    std::vector<std::shared_ptr<LoadedModule>> m_allModules; // unloaded only at shutdown
+    HandleTable<std::weak_ptr<LoadedModule>> m_moduleHandles;
+    std::map<std::u16string, std::weak_ptr<KernelObject>> m_named;
+    DWORD m_nextProcessId = 1;
+    DWORD m_nextThreadId = 1;
+    int m_copyCounter = 0;
+};
+
+/// The kernel of the booted machine; null when none is booted.
+Kernel* currentKernel();
+void setCurrentKernel(Kernel* kernel);
+inline Kernel& runningKernel() { return *currentKernel(); }
+
+} // namespace platform::kernel

@@ -1,0 +1,379 @@
+#include "platform/host/machine.h"
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "files/file_system.h"
+#include "kernel/kernel.h"
+#include "platform/host/utf.h"
+#include "registry/store.h"
+#include "user/window_manager.h"
+
+namespace platform {
+
+namespace {
+
+// How far a message sent from the host may move the device clock while it waits for the answer,
+// for a window whose thread is asleep or inside a modal wait.
+constexpr std::uint64_t kSendAnswerBoundMs = 10000;
+
+} // namespace
+
+struct Machine::Impl {
+    MachineConfig config;
+    EventLog events;
+    std::filesystem::path moduleCopies;
+    std::unique_ptr<RegistryStore> registryStore;
+    std::unique_ptr<files::DeviceFileSystem> fileSystem;
+    std::unique_ptr<user::WindowManager> windows;
+    std::unique_ptr<kernel::Kernel> kernel;
+
+    // Real-time mode: the driver thread runs the device; the host hands it work.
+    std::thread driver;
+    std::mutex inboxMutex;
+    std::condition_variable inboxChanged;
+    std::deque<std::function<void()>> inbox;
+    bool stopping = false;
+
+    kernel::Scheduler& scheduler() { return kernel->scheduler(); }
+
+    void onIdle() {
+        kernel->reap();
+        registryStore->commitPending();
+    }
+
+    void runDriver() {
+        for (;;) {
+            std::deque<std::function<void()>> work;
+            {
+                std::unique_lock lock(inboxMutex);
+                work.swap(inbox);
+            }
+            for (auto& item : work) {
+                item();
+            }
+            scheduler().runUntilIdle();
+            onIdle();
+            std::chrono::milliseconds waitFor(100);
+            if (auto deadline = scheduler().earliestDeadline()) {
+                std::uint64_t now = scheduler().nowMs();
+                std::uint64_t left = *deadline > now ? *deadline - now : 0;
+                waitFor = std::min(waitFor, std::chrono::milliseconds(left));
+            }
+            std::unique_lock lock(inboxMutex);
+            inboxChanged.wait_for(lock, waitFor, [&] { return stopping || !inbox.empty(); });
+            if (stopping) {
+                return;
+            }
+        }
+    }
+};
+
+Machine::Machine(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
+    if (kernel::currentKernel()) {
+        return Error{"a device is already running in this process"};
+    }
+    std::error_code error;
+    std::filesystem::path filesRoot = config.imageDir / kImageFilesFolder;
+    if (!std::filesystem::is_directory(filesRoot, error)) {
+        return Error{"not a device image (no " + filesRoot.string() + " folder)"};
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->config = config;
+    auto store = RegistryStore::open(config.imageDir / kImageRegistryFile);
+    if (!store.ok()) {
+        return Error{store.error()};
+    }
+    impl->registryStore = std::move(store.value());
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "handset-modules-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        return Error{"cannot make a folder for program modules in " + std::filesystem::temp_directory_path().string()};
+    }
+    impl->moduleCopies = pattern;
+
+    impl->fileSystem = std::make_unique<files::DeviceFileSystem>(filesRoot);
+    impl->windows = std::make_unique<user::WindowManager>(config.screenWidth, config.screenHeight);
+    impl->kernel = std::make_unique<kernel::Kernel>(config, impl->events, impl->moduleCopies);
+    impl->kernel->setHooks(kernel::Kernel::Hooks{
+        [](kernel::SimThread& thread) { user::onThreadEnded(thread); },
+        [](kernel::Process& process) { user::onProcessEnded(process.pid()); },
+    });
+
+    setCurrentRegistry(impl->registryStore.get());
+    files::setCurrentFileSystem(impl->fileSystem.get());
+    user::setCurrentWindowManager(impl->windows.get());
+    kernel::setCurrentKernel(impl->kernel.get());
+    user::registerSystemClasses(*impl->windows);
+
+    std::unique_ptr<Machine> machine(new Machine(std::move(impl)));
+    if (config.clock == ClockMode::RealTime) {
+        Impl* raw = machine->m_impl.get();
+        raw->driver = std::thread([raw] { raw->runDriver(); });
+    }
+    return machine;
+}
+
+Machine::~Machine() {
+    if (m_impl->driver.joinable()) {
+        {
+            std::unique_lock lock(m_impl->inboxMutex);
+            m_impl->stopping = true;
+        }
+        m_impl->inboxChanged.notify_all();
+        m_impl->driver.join();
+    }
+    // Threads unwind while the registry, files and windows they use still exist.
+    m_impl->kernel.reset();
+    kernel::setCurrentKernel(nullptr);
+    kernel::clearHandles();
+    m_impl->registryStore->commitPending();
+    user::setCurrentWindowManager(nullptr);
+    files::setCurrentFileSystem(nullptr);
+    setCurrentRegistry(nullptr);
+    std::error_code error;
+    std::filesystem::remove_all(m_impl->moduleCopies, error);
+}
+
+const MachineConfig& Machine::config() const {
+    return m_impl->config;
+}
+
+void Machine::execute(const std::function<void()>& work) {
+    if (!m_impl->driver.joinable()) {
+        work();
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    {
+        std::unique_lock lock(m_impl->inboxMutex);
+        m_impl->inbox.push_back([&] {
+            work();
+            std::unique_lock doneLock(doneMutex);
+            done = true;
+            doneChanged.notify_all();
+        });
+    }
+    m_impl->inboxChanged.notify_all();
+    std::unique_lock lock(doneMutex);
+    doneChanged.wait(lock, [&] { return done; });
+}
+
+void Machine::runFor(std::uint64_t ms) {
+    if (m_impl->driver.joinable()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    std::uint64_t target = m_impl->scheduler().nowMs() + ms;
+    m_impl->scheduler().runUntil(target, [this] { m_impl->onIdle(); });
+}
+
+void Machine::runUntilIdle() {
+    execute([this] {
+        m_impl->scheduler().runUntilIdle();
+        m_impl->onIdle();
+    });
+}
+
+std::uint64_t Machine::uptimeMs() const {
+    std::uint64_t now = 0;
+    const_cast<Machine*>(this)->execute([&] { now = m_impl->scheduler().nowMs(); });
+    return now;
+}
+
+std::int64_t Machine::deviceUnixMs() const {
+    std::int64_t now = 0;
+    const_cast<Machine*>(this)->execute([&] { now = m_impl->kernel->deviceUnixMs(); });
+    return now;
+}
+
+void Machine::setDeviceUnixMs(std::int64_t unixMs) {
+    execute([&] { m_impl->kernel->setDeviceUnixMs(unixMs); });
+}
+
+void Machine::registerBuiltin(std::u16string devicePath, BuiltinEntry entry) {
+    execute([&] { m_impl->kernel->registerBuiltin(std::move(devicePath), entry); });
+}
+
+Result<DWORD> Machine::launch(std::u16string_view pathOrName, std::u16string_view commandLine) {
+    std::variant<std::shared_ptr<kernel::Process>, DWORD> created;
+    execute([&] {
+        created = m_impl->kernel->createProcess(pathOrName, commandLine);
+        m_impl->scheduler().runUntilIdle();
+        m_impl->onIdle();
+    });
+    if (auto* error = std::get_if<DWORD>(&created)) {
+        switch (*error) {
+        case ERROR_FILE_NOT_FOUND:
+            return Error{"no program " + toUtf8(pathOrName)};
+        case ERROR_BAD_EXE_FORMAT:
+            return Error{toUtf8(pathOrName) + " is not a program"};
+        default:
+            return Error{"cannot start " + toUtf8(pathOrName) + " (error " + std::to_string(*error) + ")"};
+        }
+    }
+    return std::get<std::shared_ptr<kernel::Process>>(created)->pid();
+}
+
+std::vector<ProcessInfo> Machine::processes() const {
+    std::vector<ProcessInfo> result;
+    const_cast<Machine*>(this)->execute([&] {
+        for (const auto& process : m_impl->kernel->processes()) {
+            if (!process->ended()) {
+                result.push_back(ProcessInfo{process->pid(), process->path(), std::nullopt});
+            }
+        }
+    });
+    return result;
+}
+
+std::vector<ProcessInfo> Machine::endedProcesses() const {
+    std::vector<ProcessInfo> result;
+    const_cast<Machine*>(this)->execute([&] {
+        for (const auto& process : m_impl->kernel->processes()) {
+            if (process->ended()) {
+                result.push_back(ProcessInfo{process->pid(), process->path(), process->exitCode()});
+            }
+        }
+    });
+    return result;
+}
+
+std::vector<WindowInfo> Machine::topLevelWindows() const {
+    std::vector<WindowInfo> result;
+    const_cast<Machine*>(this)->execute([&] {
+        user::WindowManager& manager = *m_impl->windows;
+        for (HWND handle : manager.zOrder()) {
+            user::Window* window = manager.find(handle);
+            if (!window) {
+                continue;
+            }
+            result.push_back(WindowInfo{handle, window->windowClass->name, window->text, window->rect,
+                                        window->visible(), window->pid});
+        }
+    });
+    return result;
+}
+
+HWND Machine::findWindow(std::u16string_view className, std::optional<std::u16string_view> title) const {
+    HWND found = nullptr;
+    const_cast<Machine*>(this)->execute([&] {
+        std::u16string classText(className);
+        std::u16string titleText = title ? std::u16string(*title) : std::u16string();
+        found = FindWindow(classText.c_str(), title ? titleText.c_str() : nullptr);
+    });
+    return found;
+}
+
+HWND Machine::foregroundWindow() const {
+    HWND found = nullptr;
+    const_cast<Machine*>(this)->execute([&] { found = GetForegroundWindow(); });
+    return found;
+}
+
+bool Machine::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool posted = false;
+    execute([&] {
+        posted = PostMessage(window, message, wParam, lParam) != FALSE;
+        m_impl->scheduler().runUntilIdle();
+        m_impl->onIdle();
+    });
+    return posted;
+}
+
+Result<LRESULT> Machine::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::optional<Result<LRESULT>> outcome;
+    auto work = [&] {
+        user::Window* target = m_impl->windows->find(window);
+        if (!target || !target->thread) {
+            outcome = Error{"no such window"};
+            return;
+        }
+        auto sent = user::queueSent(*target, message, wParam, lParam);
+        kernel::Scheduler& scheduler = m_impl->scheduler();
+        std::uint64_t bound = scheduler.nowMs() + kSendAnswerBoundMs;
+        while (!sent->done) {
+            if (scheduler.runSlice()) {
+                continue;
+            }
+            m_impl->onIdle();
+            auto next = scheduler.earliestDeadline();
+            if (!next || *next > bound || scheduler.mode() == ClockMode::RealTime) {
+                break;
+            }
+            scheduler.advanceTo(*next);
+        }
+        if (!sent->done) {
+            outcome = Error{"the window did not answer"};
+            return;
+        }
+        scheduler.runUntilIdle();
+        m_impl->onIdle();
+        outcome = sent->result;
+    };
+    if (m_impl->driver.joinable()) {
+        // In real time the answer comes while the driver keeps running; poll for it.
+        user::Window* target = nullptr;
+        std::shared_ptr<user::SentMessage> sent;
+        execute([&] {
+            target = m_impl->windows->find(window);
+            if (target && target->thread) {
+                sent = user::queueSent(*target, message, wParam, lParam);
+            }
+        });
+        if (!sent) {
+            return Error{"no such window"};
+        }
+        for (int i = 0; i < 100; ++i) {
+            bool done = false;
+            execute([&] { done = sent->done; });
+            if (done) {
+                return sent->result;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return Error{"the window did not answer"};
+    }
+    work();
+    return *outcome;
+}
+
+Status Machine::clickButton(std::u16string_view text) {
+    std::optional<Status> outcome;
+    execute([&] {
+        HWND foreground = GetForegroundWindow();
+        if (!foreground) {
+            outcome = Error{"no foreground window"};
+            return;
+        }
+        HWND button = user::findButtonByText(foreground, text);
+        if (!button) {
+            outcome = Error{"no button " + platform::quoted(toUtf8(text)) + " in the foreground window"};
+            return;
+        }
+        RECT client{};
+        GetClientRect(button, &client);
+        LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+        PostMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+        PostMessage(button, WM_LBUTTONUP, 0, centre);
+        m_impl->scheduler().runUntilIdle();
+        m_impl->onIdle();
+        outcome = Ok{};
+    });
+    return *outcome;
+}
+
+EventLog& Machine::events() {
+    return m_impl->events;
+}
+
+} // namespace platform

@@ -1,0 +1,248 @@
+#include "kernel/scheduler.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernel/process.h"
+#include "user/window_manager.h"
+
+namespace platform::kernel {
+
+namespace {
+
+thread_local SimThread* t_current = nullptr;
+
+} // namespace
+
+SimThread::SimThread(DWORD id, std::shared_ptr<Process> process, std::function<DWORD()> body)
+    : m_id(id), m_process(std::move(process)), m_body(std::move(body)) {}
+
+SimThread::~SimThread() {
+    if (m_host.joinable()) {
+        // A thread object is only destroyed after the scheduler joined it; a host thread still
+        // attached here would outlive the state it runs on.
+        std::fprintf(stderr, "handset: simulated thread %u destroyed while running\n", m_id);
+        std::abort();
+    }
+}
+
+void SimThread::requestKill() {
+    if (m_state == State::Finished) {
+        return;
+    }
+    m_killRequested = true;
+}
+
+Scheduler::Scheduler(ClockMode mode, FinishHook onThreadFinished)
+    : m_mode(mode), m_onThreadFinished(std::move(onThreadFinished)), m_realBase(std::chrono::steady_clock::now()) {}
+
+Scheduler::~Scheduler() {
+    shutdown();
+}
+
+SimThread* Scheduler::current() {
+    return t_current;
+}
+
+void Scheduler::start(const std::shared_ptr<SimThread>& thread) {
+    m_threads.push_back(thread);
+    thread->m_host = std::thread([this, raw = thread.get()] { hostMain(raw); });
+}
+
+void Scheduler::hostMain(SimThread* thread) {
+    {
+        std::unique_lock lock(m_mutex);
+        thread->m_wakeUp.wait(lock, [&] { return m_running == thread; });
+    }
+    t_current = thread;
+    DWORD exitCode = 0;
+    if (!thread->m_killRequested) {
+        try {
+            exitCode = thread->m_body();
+        } catch (const ThreadExit& exit) {
+            exitCode = exit.exitCode;
+        }
+    }
+    thread->m_exitCode = exitCode;
+    thread->m_body = nullptr;
+    thread->m_state = SimThread::State::Finished;
+    try {
+        m_onThreadFinished(*thread);
+    } catch (const ThreadExit&) {
+        // Cleanup that blocks while the thread is being killed has nothing left to do.
+    }
+    t_current = nullptr;
+    std::unique_lock lock(m_mutex);
+    m_running = nullptr;
+    m_driverWakeUp.notify_all();
+}
+
+SimThread* Scheduler::pickRunnable() {
+    const std::size_t count = m_threads.size();
+    const std::uint64_t now = nowMs();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t index = (m_cursor + i) % count;
+        SimThread& thread = *m_threads[index];
+        bool ready = false;
+        if (thread.m_state == SimThread::State::Runnable) {
+            ready = true;
+        } else if (thread.m_state == SimThread::State::Blocked) {
+            if (thread.m_killRequested) {
+                ready = true;
+            } else if (thread.m_wakeCondition && thread.m_wakeCondition()) {
+                thread.m_timedOut = false;
+                ready = true;
+            } else if (thread.m_deadlineMs && *thread.m_deadlineMs <= now) {
+                thread.m_timedOut = true;
+                ready = true;
+            }
+        }
+        if (ready) {
+            thread.m_state = SimThread::State::Runnable;
+            m_cursor = index + 1;
+            return &thread;
+        }
+    }
+    return nullptr;
+}
+
+bool Scheduler::runSlice() {
+    assert(t_current == nullptr && "the driver must not run on a simulated thread");
+    if (m_mode == ClockMode::RealTime) {
+        syncRealTime();
+    }
+    SimThread* next = pickRunnable();
+    if (!next) {
+        return false;
+    }
+    std::unique_lock lock(m_mutex);
+    m_running = next;
+    next->m_wakeUp.notify_all();
+    m_driverWakeUp.wait(lock, [&] { return m_running == nullptr; });
+    return true;
+}
+
+void Scheduler::runUntilIdle() {
+    while (runSlice()) {
+    }
+}
+
+std::optional<std::uint64_t> Scheduler::earliestDeadline() const {
+    std::optional<std::uint64_t> earliest;
+    for (const auto& thread : m_threads) {
+        if (thread->m_state == SimThread::State::Blocked && thread->m_deadlineMs) {
+            if (!earliest || *thread->m_deadlineMs < *earliest) {
+                earliest = thread->m_deadlineMs;
+            }
+        }
+    }
+    return earliest;
+}
+
+void Scheduler::advanceTo(std::uint64_t ms) {
+    if (ms > m_nowMs) {
+        m_nowMs = ms;
+    }
+}
+
+void Scheduler::runUntil(std::uint64_t targetMs, const std::function<void()>& onIdle) {
+    for (;;) {
+        runUntilIdle();
+        if (onIdle) {
+            onIdle();
+        }
+        // Deadlines up to and including the target run before the wait ends.
+        std::optional<std::uint64_t> next = earliestDeadline();
+        if (!next || *next > targetMs) {
+            break;
+        }
+        advanceTo(*next);
+    }
+    advanceTo(targetMs);
+}
+
+std::vector<std::shared_ptr<SimThread>> Scheduler::reapFinished() {
+    std::vector<std::shared_ptr<SimThread>> finished;
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+        if ((*it)->m_state == SimThread::State::Finished) {
+            if ((*it)->m_host.joinable()) {
+                (*it)->m_host.join();
+            }
+            finished.push_back(*it);
+            it = m_threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_cursor > m_threads.size()) {
+        m_cursor = 0;
+    }
+    return finished;
+}
+
+void Scheduler::shutdown() {
+    for (auto& thread : m_threads) {
+        thread->requestKill();
+    }
+    // Killed threads unwind one by one as the driver hands them the CPU.
+    while (runSlice()) {
+    }
+    for (auto& thread : m_threads) {
+        if (thread->m_host.joinable()) {
+            if (thread->m_state != SimThread::State::Finished) {
+                std::fprintf(stderr, "handset: thread %u did not unwind at shutdown\n", thread->m_id);
+                std::abort();
+            }
+            thread->m_host.join();
+        }
+    }
+    m_threads.clear();
+}
+
+void Scheduler::giveBack(SimThread& self) {
+    std::unique_lock lock(m_mutex);
+    m_running = nullptr;
+    m_driverWakeUp.notify_all();
+    self.m_wakeUp.wait(lock, [&] { return m_running == &self; });
+}
+
+void Scheduler::checkKilled(SimThread& self) {
+    if (self.m_killRequested) {
+        throw ThreadExit{0};
+    }
+}
+
+bool Scheduler::block(std::function<bool()> wake, std::optional<std::uint64_t> deadlineMs) {
+    SimThread* self = t_current;
+    assert(self && "only a simulated thread can block");
+    checkKilled(*self);
+    self->m_state = SimThread::State::Blocked;
+    self->m_wakeCondition = std::move(wake);
+    self->m_deadlineMs = deadlineMs;
+    self->m_timedOut = false;
+    giveBack(*self);
+    self->m_wakeCondition = nullptr;
+    self->m_deadlineMs.reset();
+    checkKilled(*self);
+    return self->m_timedOut;
+}
+
+void Scheduler::yield() {
+    SimThread* self = t_current;
+    assert(self && "only a simulated thread can yield");
+    checkKilled(*self);
+    giveBack(*self);
+    checkKilled(*self);
+}
+
+std::uint64_t Scheduler::nowMs() const {
+    return m_nowMs;
+}
+
+void Scheduler::syncRealTime() {
+    auto elapsed = std::chrono::steady_clock::now() - m_realBase;
+    advanceTo(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+}
+
+} // namespace platform::kernel

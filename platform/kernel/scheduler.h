@@ -1,0 +1,137 @@
+// The device's single CPU: simulated threads, the order in which they run, and the device clock.
+//
+// Each simulated thread is a host thread that runs only while it holds the CPU. A thread gives
+// the CPU back only inside a blocking call (through block() or yield()) or when it ends; the
+// driver (the host thread that owns the machine, or the real-time driver thread) then hands it to
+// the next runnable thread in a fixed round-robin order. Only the thread holding the CPU, or the
+// driver while no thread runs, touches the platform's data, so that data needs no locks of its own.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "kernel/object.h"
+#include "platform/host/machine.h"
+
+namespace platform::user {
+struct ThreadUserState;
+}
+
+namespace platform::kernel {
+
+class Process;
+
+/// Thrown inside a simulated thread to unwind it: by ExitThread, or when its process ends.
+struct ThreadExit {
+    DWORD exitCode;
+};
+
+class SimThread : public KernelObject {
+public:
+    enum class State { Runnable, Blocked, Finished };
+
+    SimThread(DWORD id, std::shared_ptr<Process> process, std::function<DWORD()> body);
+    ~SimThread() override;
+
+    bool isWaitable() const override { return true; }
+    bool isSignaled(const SimThread&) const override { return m_state == State::Finished; }
+
+    DWORD id() const { return m_id; }
+    Process& process() const { return *m_process; }
+    std::shared_ptr<Process> processRef() const { return m_process; }
+    State state() const { return m_state; }
+    DWORD exitCode() const { return m_exitCode; }
+    bool killRequested() const { return m_killRequested; }
+    /// Asks the thread to unwind at its next blocking call (or before it first runs).
+    void requestKill();
+
+    /// The window system's per-thread state (message queue, timers), created on first use.
+    std::unique_ptr<user::ThreadUserState>& userState() { return m_userState; }
+
+private:
+    friend class Scheduler;
+
+    DWORD m_id;
+    std::shared_ptr<Process> m_process;
+    std::function<DWORD()> m_body;
+    std::thread m_host;
+    std::condition_variable m_wakeUp;
+    State m_state = State::Runnable;
+    std::function<bool()> m_wakeCondition;
+    std::optional<std::uint64_t> m_deadlineMs;
+    bool m_timedOut = false;
+    bool m_killRequested = false;
+    DWORD m_exitCode = 0x103; // STILL_ACTIVE
+    std::unique_ptr<user::ThreadUserState> m_userState;
+};
+
+class Scheduler {
+public:
+    using FinishHook = std::function<void(SimThread&)>;
+
+    Scheduler(ClockMode mode, FinishHook onThreadFinished);
+    ~Scheduler();
+
+    /// Adds a thread; it becomes runnable and runs when the driver next picks it.
+    void start(const std::shared_ptr<SimThread>& thread);
+
+    // --- Called by the driver (no simulated thread is running) ---
+
+    /// Runs the next runnable thread until it gives the CPU back; false when none is runnable.
+    bool runSlice();
+    /// Runs slices until every thread is blocked or finished.
+    void runUntilIdle();
+    /// The earliest deadline of a blocked thread.
+    std::optional<std::uint64_t> earliestDeadline() const;
+    /// Moves the virtual clock forward (never backward).
+    void advanceTo(std::uint64_t ms);
+    /// Virtual mode: runs until the clock reaches target, jumping over idle stretches. Calls onIdle
+    /// each time the device falls idle.
+    void runUntil(std::uint64_t targetMs, const std::function<void()>& onIdle);
+    /// Joins the host threads of finished threads and drops them from the run order.
+    std::vector<std::shared_ptr<SimThread>> reapFinished();
+    /// Unwinds every thread and waits for all host threads; used when the machine shuts down.
+    void shutdown();
+    bool hasThreads() const { return !m_threads.empty(); }
+
+    // --- Called by the running simulated thread ---
+
+    /// Blocks until wake() is true (checked by the driver) or the deadline passes. Returns true
+    /// when it woke because of the deadline. Throws ThreadExit when the thread is being killed.
+    bool block(std::function<bool()> wake, std::optional<std::uint64_t> deadlineMs);
+    /// Gives the CPU to the other runnable threads and stays runnable.
+    void yield();
+
+    // --- Clock ---
+    std::uint64_t nowMs() const;
+    ClockMode mode() const { return m_mode; }
+    /// Real-time mode: brings the clock up to the wall clock.
+    void syncRealTime();
+
+    static SimThread* current();
+
+private:
+    void hostMain(SimThread* thread);
+    void giveBack(SimThread& self);
+    SimThread* pickRunnable();
+    void checkKilled(SimThread& self);
+
+    ClockMode m_mode;
+    FinishHook m_onThreadFinished;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_driverWakeUp;
+    SimThread* m_running = nullptr;
+    std::vector<std::shared_ptr<SimThread>> m_threads;
+    std::size_t m_cursor = 0;
+    std::uint64_t m_nowMs = 0;
+    std::chrono::steady_clock::time_point m_realBase;
+};
+
+} // namespace platform::kernel

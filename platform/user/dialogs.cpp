@@ -1,0 +1,214 @@
+// The system's dialog, button and static classes, modal loops and message boxes.
+#include <algorithm>
+
+#include "kernel/kernel.h"
+#include "platform/host/utf.h"
+#include "user/activation.h"
+#include "user/window_manager.h"
+
+using namespace platform;
+using namespace platform::user;
+
+namespace {
+
+LRESULT dialogClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* window = windowManager().find(handle);
+    DialogState* dialog = window ? window->dialog.get() : nullptr;
+    if (dialog && dialog->procedure) {
+        dialog->messageResult = 0;
+        INT_PTR handled = dialog->procedure(handle, message, wParam, lParam);
+        if (handled) {
+            if (message == WM_CTLCOLORSTATIC || message == WM_INITDIALOG) {
+                return handled;
+            }
+            Window* still = windowManager().find(handle);
+            return still && still->dialog ? still->dialog->messageResult : handled;
+        }
+    }
+    switch (message) {
+    case WM_CLOSE:
+        // Closing a dialog is its cancel command.
+        PostMessage(handle, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return DefWindowProc(handle, message, wParam, lParam);
+    }
+}
+
+LRESULT buttonProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* window = windowManager().find(handle);
+    if (!window) {
+        return 0;
+    }
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if ((window->style & WS_DISABLED) == 0) {
+            window->pressed = true;
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (window->pressed) {
+            window->pressed = false;
+            HWND parent = window->parent;
+            SendMessage(parent, WM_COMMAND, MAKEWPARAM(window->id, BN_CLICKED), reinterpret_cast<LPARAM>(handle));
+        }
+        return 0;
+    case BM_CLICK:
+        SendMessage(handle, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        SendMessage(handle, WM_LBUTTONUP, 0, 0);
+        return 0;
+    default:
+        return DefWindowProc(handle, message, wParam, lParam);
+    }
+}
+
+INT_PTR messageBoxProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        int id = LOWORD(wParam);
+        // Without a cancel button, closing the box is not an answer.
+        if (id == IDCANCEL && !GetDlgItem(handle, IDCANCEL)) {
+            return TRUE;
+        }
+        EndDialog(handle, id);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+struct ButtonSpec {
+    int id;
+    const char16_t* text;
+};
+
+std::vector<ButtonSpec> buttonsOf(UINT type) {
+    switch (type & 0x0F) {
+    case MB_OKCANCEL:
+        return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, u"Abort"}, {IDRETRY, u"Retry"}, {IDIGNORE, u"Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, u"Retry"}, {IDCANCEL, u"Cancel"}};
+    default:
+        return {{IDOK, u"OK"}};
+    }
+}
+
+} // namespace
+
+namespace platform::user {
+
+void registerSystemClasses(WindowManager& manager) {
+    auto add = [&](const char16_t* name, WNDPROC procedure, bool whiteBackground) {
+        auto windowClass = std::make_shared<WindowClass>();
+        windowClass->name = name;
+        windowClass->procedure = procedure;
+        windowClass->background = whiteBackground ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)) : nullptr;
+        windowClass->pid = 0;
+        manager.registerClass(windowClass);
+    };
+    add(u"Dialog", dialogClassProcedure, true);
+    add(u"BUTTON", buttonProcedure, true);
+    add(u"STATIC", DefWindowProc, true);
+}
+
+INT_PTR runModalLoop(HWND dialog, HWND owner) {
+    WindowManager& manager = windowManager();
+    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled) {
+        EnableWindow(owner, FALSE);
+    }
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
+    SetForegroundWindow(dialog);
+    INT_PTR result = 0;
+    MSG message;
+    for (;;) {
+        Window* window = manager.find(dialog);
+        if (!window || !window->dialog) {
+            break;
+        }
+        if (window->dialog->ended) {
+            result = window->dialog->result;
+            break;
+        }
+        BOOL got = GetMessage(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // The quit message belongs to the thread's own loop; hand it back.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got == -1) {
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    if (ownerWasEnabled && manager.find(owner)) {
+        EnableWindow(owner, TRUE);
+    }
+    if (manager.find(dialog)) {
+        DestroyWindow(dialog);
+    }
+    if (owner && manager.find(owner) && manager.foreground() == nullptr) {
+        SetForegroundWindow(owner);
+    }
+    return result;
+}
+
+} // namespace platform::user
+
+BOOL EndDialog(HWND handle, INT_PTR result) {
+    Window* window = windowManager().find(handle);
+    if (!window || !window->dialog) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    window->dialog->ended = true;
+    window->dialog->result = result;
+    // Wake the modal loop even when nothing else is queued.
+    PostMessage(handle, WM_NULL, 0, 0);
+    return TRUE;
+}
+
+int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    if (!kernel::Scheduler::current()) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return 0;
+    }
+    WindowManager& manager = windowManager();
+    HWND ownerTop = owner ? manager.topLevelOf(owner) : nullptr;
+    std::u16string title = caption ? std::u16string(view(caption)) : std::u16string(u"Error");
+    std::u16string body(view(text));
+
+    int width = manager.screenWidth() - 20;
+    int height = 110;
+    int x = 10;
+    int y = (manager.screenHeight() - height) / 2;
+    DWORD exStyle = WS_EX_DLGMODALFRAME | ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
+    HWND box = CreateWindowEx(exStyle, u"Dialog", title.c_str(), WS_POPUP | WS_CAPTION | WS_BORDER, x, y, width,
+                              height, ownerTop, nullptr, nullptr, nullptr);
+    if (!box) {
+        return 0;
+    }
+    manager.find(box)->dialog->procedure = messageBoxProcedure;
+    CreateWindowEx(0, u"STATIC", body.c_str(), WS_CHILD | WS_VISIBLE, 8, 8, width - 16, height - 48, box,
+                   reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(0xFFFF)), nullptr, nullptr);
+    std::vector<ButtonSpec> buttons = buttonsOf(type);
+    const int buttonWidth = 60;
+    const int gap = 6;
+    int total = static_cast<int>(buttons.size()) * buttonWidth + static_cast<int>(buttons.size() - 1) * gap;
+    int left = (width - total) / 2;
+    for (const ButtonSpec& button : buttons) {
+        CreateWindowEx(0, u"BUTTON", button.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, left, height - 32, buttonWidth,
+                       24, box, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(button.id)), nullptr, nullptr);
+        left += buttonWidth + gap;
+    }
+    kernel::runningKernel().events().add("messagebox " + platform::quoted(toUtf8(title)) + " " + platform::quoted(toUtf8(body)));
+    return static_cast<int>(runModalLoop(box, ownerTop));
+}

@@ -1,0 +1,349 @@
+// Message queues: post, send, retrieval, dispatch and timers.
+#include <algorithm>
+
+#include "kernel/kernel.h"
+#include "user/window_manager.h"
+
+using namespace platform;
+using namespace platform::user;
+using platform::kernel::Scheduler;
+using platform::kernel::SimThread;
+
+namespace platform::user {
+
+namespace {
+
+bool matchesFilter(HWND messageWindow, HWND filter, UINT message, UINT filterMin, UINT filterMax) {
+    if (filter) {
+        if (messageWindow != filter) {
+            // A window filter also takes the messages of the window's children.
+            Window* window = windowManager().find(messageWindow);
+            bool isDescendant = false;
+            while (window && window->isChild()) {
+                if (window->parent == filter) {
+                    isDescendant = true;
+                    break;
+                }
+                window = windowManager().find(window->parent);
+            }
+            if (!isDescendant) {
+                return false;
+            }
+        }
+    }
+    if (filterMin == 0 && filterMax == 0) {
+        return true;
+    }
+    return message >= filterMin && message <= filterMax;
+}
+
+DWORD messageTime() {
+    return static_cast<DWORD>(kernel::runningKernel().scheduler().nowMs());
+}
+
+std::optional<std::uint64_t> earliestTimer(const ThreadUserState& queue) {
+    std::optional<std::uint64_t> earliest;
+    for (const Timer& timer : queue.timers) {
+        if (!earliest || timer.dueMs < *earliest) {
+            earliest = timer.dueMs;
+        }
+    }
+    return earliest;
+}
+
+/// Takes the next message for the calling thread in the platform's order: sent messages are
+/// served first, then posted messages, the quit message, paint, and finally due timers.
+bool fetchMessage(ThreadUserState& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+    serveIncoming(queue);
+    for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+        if (matchesFilter(it->hwnd, filter, it->message, filterMin, filterMax)) {
+            *out = *it;
+            if (remove) {
+                queue.posted.erase(it);
+            }
+            return true;
+        }
+    }
+    bool quitWanted = (filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax);
+    if (queue.quitPosted && quitWanted) {
+        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, messageTime(), {}};
+        if (remove) {
+            queue.quitPosted = false;
+        }
+        return true;
+    }
+    for (HWND window : queue.paintPending) {
+        if (matchesFilter(window, filter, WM_PAINT, filterMin, filterMax)) {
+            *out = MSG{window, WM_PAINT, 0, 0, messageTime(), {}};
+            return true;
+        }
+    }
+    std::uint64_t now = kernel::runningKernel().scheduler().nowMs();
+    Timer* due = nullptr;
+    for (Timer& timer : queue.timers) {
+        if (timer.dueMs <= now && matchesFilter(timer.window, filter, WM_TIMER, filterMin, filterMax) &&
+            (!due || timer.dueMs < due->dueMs)) {
+            due = &timer;
+        }
+    }
+    if (due) {
+        *out = MSG{due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->procedure), messageTime(), {}};
+        if (remove) {
+            due->dueMs = now + std::max<UINT>(due->periodMs, 1);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool hasWork(const ThreadUserState& queue) {
+    return !queue.posted.empty() || !queue.incoming.empty() || queue.quitPosted || !queue.paintPending.empty();
+}
+
+SimThread* findThread(DWORD threadId) {
+    for (const auto& process : kernel::runningKernel().processes()) {
+        for (auto& weak : process->threads) {
+            if (auto thread = weak.lock(); thread && thread->id() == threadId) {
+                return thread.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+LRESULT callWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* window = windowManager().find(handle);
+    if (!window || !window->procedure) {
+        return 0;
+    }
+    return window->procedure(handle, message, wParam, lParam);
+}
+
+bool postToWindow(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* window = windowManager().find(handle);
+    if (!window || !window->thread) {
+        return false;
+    }
+    ThreadUserState& queue = WindowManager::queueOf(*window->thread);
+    if (queue.ended) {
+        return false;
+    }
+    queue.posted.push_back(MSG{handle, message, wParam, lParam, messageTime(), {}});
+    return true;
+}
+
+std::shared_ptr<SentMessage> queueSent(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto sent = std::make_shared<SentMessage>();
+    sent->window = window.handle;
+    sent->message = message;
+    sent->wParam = wParam;
+    sent->lParam = lParam;
+    ThreadUserState& queue = WindowManager::queueOf(*window.thread);
+    if (queue.ended) {
+        sent->done = true;
+    } else {
+        queue.incoming.push_back(sent);
+    }
+    return sent;
+}
+
+void serveIncoming(ThreadUserState& queue) {
+    while (!queue.incoming.empty()) {
+        std::shared_ptr<SentMessage> sent = queue.incoming.front();
+        queue.incoming.pop_front();
+        sent->result = callWindowProcedure(sent->window, sent->message, sent->wParam, sent->lParam);
+        sent->done = true;
+    }
+}
+
+} // namespace platform::user
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window == HWND_BROADCAST) {
+        std::vector<HWND> windows = windowManager().zOrder();
+        for (HWND target : windows) {
+            postToWindow(target, message, wParam, lParam);
+        }
+        return TRUE;
+    }
+    if (!window) {
+        SimThread* self = Scheduler::current();
+        if (!self) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        WindowManager::queueOf(*self).posted.push_back(MSG{nullptr, message, wParam, lParam, messageTime(), {}});
+        return TRUE;
+    }
+    if (!postToWindow(window, message, wParam, lParam)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    SimThread* thread = findThread(threadId);
+    if (!thread || WindowManager::queueOf(*thread).ended) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    WindowManager::queueOf(*thread).posted.push_back(MSG{nullptr, message, wParam, lParam, messageTime(), {}});
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (handle == HWND_BROADCAST) {
+        std::vector<HWND> windows = windowManager().zOrder();
+        for (HWND target : windows) {
+            SendMessage(target, message, wParam, lParam);
+        }
+        return 0;
+    }
+    Window* window = windowManager().find(handle);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    SimThread* self = Scheduler::current();
+    if (!self || window->threadId == self->id()) {
+        // The host has no queue of its own; it calls directly, as the window's own thread would.
+        return callWindowProcedure(handle, message, wParam, lParam);
+    }
+    std::shared_ptr<SentMessage> sent = queueSent(*window, message, wParam, lParam);
+    ThreadUserState& own = WindowManager::queueOf(*self);
+    while (!sent->done) {
+        kernel::runningKernel().scheduler().block([&] { return sent->done || !own.incoming.empty(); }, std::nullopt);
+        // While waiting, the sender answers what other threads send to it, so two threads that
+        // send to each other do not deadlock.
+        serveIncoming(own);
+    }
+    return sent->result;
+}
+
+BOOL SendNotifyMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* window = windowManager().find(handle);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    SimThread* self = Scheduler::current();
+    if (self && window->threadId == self->id()) {
+        callWindowProcedure(handle, message, wParam, lParam);
+        return TRUE;
+    }
+    queueSent(*window, message, wParam, lParam);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    SimThread* self = Scheduler::current();
+    if (!self) {
+        return;
+    }
+    ThreadUserState& queue = WindowManager::queueOf(*self);
+    queue.quitPosted = true;
+    queue.quitCode = exitCode;
+}
+
+BOOL GetMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
+    SimThread* self = Scheduler::current();
+    if (!self || !message) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (window && !windowManager().find(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    ThreadUserState& queue = WindowManager::queueOf(*self);
+    for (;;) {
+        if (fetchMessage(queue, message, window, filterMin, filterMax, true)) {
+            return message->message == WM_QUIT ? FALSE : TRUE;
+        }
+        kernel::runningKernel().scheduler().block([&] { return hasWork(queue); }, earliestTimer(queue));
+    }
+}
+
+BOOL PeekMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+    SimThread* self = Scheduler::current();
+    if (!self || !message) {
+        return FALSE;
+    }
+    ThreadUserState& queue = WindowManager::queueOf(*self);
+    return fetchMessage(queue, message, window, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL WaitMessage() {
+    SimThread* self = Scheduler::current();
+    if (!self) {
+        return FALSE;
+    }
+    ThreadUserState& queue = WindowManager::queueOf(*self);
+    serveIncoming(queue);
+    std::uint64_t now = kernel::runningKernel().scheduler().nowMs();
+    auto timer = earliestTimer(queue);
+    if (hasWork(queue) || (timer && *timer <= now)) {
+        return TRUE;
+    }
+    kernel::runningKernel().scheduler().block([&] { return hasWork(queue); }, timer);
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* message) {
+    // Keys arrive with their characters already attached; there is nothing to translate.
+    return message && (message->message == WM_KEYDOWN || message->message == WM_KEYUP) ? TRUE : FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* message) {
+    if (!message || !message->hwnd) {
+        return 0;
+    }
+    if (message->message == WM_TIMER && message->lParam) {
+        auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
+        procedure(message->hwnd, WM_TIMER, message->wParam, message->time);
+        return 0;
+    }
+    return callWindowProcedure(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure) {
+    SimThread* self = Scheduler::current();
+    if (!self) {
+        return 0;
+    }
+    if (window) {
+        Window* target = windowManager().find(window);
+        if (!target || target->threadId != self->id()) {
+            SetLastError(target ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+    } else {
+        id = static_cast<UINT_PTR>(0x10000 + windowManager().nextTimerSerial());
+    }
+    ThreadUserState& queue = WindowManager::queueOf(*self);
+    std::uint64_t due = kernel::runningKernel().scheduler().nowMs() + std::max<UINT>(elapseMs, 1);
+    for (Timer& timer : queue.timers) {
+        if (timer.window == window && timer.id == id) {
+            timer.periodMs = elapseMs;
+            timer.dueMs = due;
+            timer.procedure = procedure;
+            return window ? (id ? id : 1) : id;
+        }
+    }
+    queue.timers.push_back(Timer{window, id, elapseMs, due, procedure});
+    return window ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+    SimThread* self = Scheduler::current();
+    if (!self) {
+        return FALSE;
+    }
+    ThreadUserState& queue = WindowManager::queueOf(*self);
+    auto removed = std::erase_if(queue.timers, [&](const Timer& t) { return t.window == window && t.id == id; });
+    // A WM_TIMER already taken from the queue cannot be recalled; nothing else is pending.
+    return removed > 0 ? TRUE : FALSE;
+}

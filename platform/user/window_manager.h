@@ -1,0 +1,171 @@
+// The window system's state: classes, windows, the z-order of top-level windows, activation, and
+// the per-thread message queues.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kernel/scheduler.h"
+#include "platform/host/handle_table.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+
+namespace platform::user {
+
+struct WindowClass {
+    std::u16string name;
+    WNDPROC procedure = nullptr;
+    UINT style = 0;
+    HBRUSH background = nullptr;
+    HINSTANCE instance = nullptr;
+    DWORD pid = 0; // 0: a class of the system, available to every process
+};
+
+/// State of a window of the dialog class: the dialog procedure and the result of a modal run.
+struct DialogState {
+    DLGPROC procedure = nullptr;
+    LONG_PTR messageResult = 0; // DWL_MSGRESULT
+    LONG_PTR user = 0;          // DWL_USER
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> windowClass;
+    std::u16string text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{}; // in the parent's client coordinates; screen coordinates for a top-level window
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    std::vector<HWND> children; // top of the sibling order first
+    UINT_PTR id = 0;
+    LONG_PTR userData = 0;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+    kernel::SimThread* thread = nullptr;
+    DWORD threadId = 0;
+    DWORD pid = 0;
+    bool destroying = false;
+    bool needsPaint = false;
+    bool needsErase = false;
+    bool pressed = false; // a push button held down by the stylus
+    std::unique_ptr<DialogState> dialog;
+
+    bool isChild() const { return (style & WS_CHILD) != 0 && parent; }
+    bool visible() const { return (style & WS_VISIBLE) != 0; }
+};
+
+/// A message sent to a window of another thread, waiting for its answer.
+struct SentMessage {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+};
+
+struct Timer {
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    UINT periodMs = 0;
+    std::uint64_t dueMs = 0;
+    TIMERPROC procedure = nullptr;
+};
+
+struct ThreadUserState {
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> incoming;
+    std::vector<Timer> timers;
+    std::vector<HWND> paintPending;
+    bool quitPosted = false;
+    int quitCode = 0;
+    bool ended = false;
+};
+
+class WindowManager {
+public:
+    WindowManager(int screenWidth, int screenHeight);
+
+    int screenWidth() const { return m_screenWidth; }
+    int screenHeight() const { return m_screenHeight; }
+
+    // Classes.
+    std::shared_ptr<WindowClass> findClass(std::u16string_view name, DWORD pid) const;
+    bool registerClass(std::shared_ptr<WindowClass> windowClass);
+    bool unregisterClass(std::u16string_view name, DWORD pid);
+
+    // Windows.
+    Window* find(HWND handle);
+    HWND insert(std::unique_ptr<Window> window);
+    /// Removes a window and its children from every table, without sending anything.
+    void remove(HWND handle);
+    /// Top-level windows, top first.
+    const std::vector<HWND>& zOrder() const { return m_zOrder; }
+    void bringToTop(HWND handle);
+    HWND topLevelOf(HWND handle);
+    /// Calls f for a window and all its descendants, parents before children.
+    void forEachDescendant(HWND handle, const std::function<void(Window&)>& f);
+    std::vector<HWND> windowsOfThread(DWORD threadId);
+    std::vector<HWND> windowsOfProcess(DWORD pid);
+
+    // Activation.
+    HWND foreground() { return find(m_foreground) ? m_foreground : nullptr; }
+    void setForegroundRaw(HWND handle) { m_foreground = handle; }
+    HWND focus() { return find(m_focus) ? m_focus : nullptr; }
+    void setFocusRaw(HWND handle) { m_focus = handle; }
+
+    // Queues.
+    static ThreadUserState& queueOf(kernel::SimThread& thread);
+
+    std::uint64_t nextTimerSerial() { return ++m_timerSerial; }
+
+private:
+    int m_screenWidth;
+    int m_screenHeight;
+    HandleTable<std::unique_ptr<Window>> m_windows;
+    std::vector<std::shared_ptr<WindowClass>> m_classes;
+    std::vector<HWND> m_zOrder;
+    HWND m_foreground = nullptr;
+    HWND m_focus = nullptr;
+    std::uint64_t m_timerSerial = 0;
+};
+
+/// The window system of the booted machine.
+WindowManager& windowManager();
+WindowManager* currentWindowManager();
+void setCurrentWindowManager(WindowManager* manager);
+
+/// Registers the system's own window classes (dialog, button, static).
+void registerSystemClasses(WindowManager& manager);
+
+// Messaging helpers shared by the window system's files.
+
+/// Calls the window's procedure on the calling thread.
+LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+/// Queues a message for the window's thread; false when the window is not valid.
+bool postToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+/// Queues a sent message for the window's thread and returns it without waiting.
+std::shared_ptr<SentMessage> queueSent(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+/// Runs the sent messages waiting for the calling thread.
+void serveIncoming(ThreadUserState& queue);
+/// Destroys a window as DestroyWindow does (the caller is its thread).
+bool destroyWindow(HWND window);
+/// Window-system cleanup for a thread or a process that ended.
+void onThreadEnded(kernel::SimThread& thread);
+void onProcessEnded(DWORD pid);
+
+/// Runs a modal loop for a dialog window until EndDialog; the owner is disabled meanwhile.
+INT_PTR runModalLoop(HWND dialog, HWND owner);
+
+/// The control ids and text of a message box's buttons, for tests and the console.
+HWND findButtonByText(HWND root, std::u16string_view text);
+
+} // namespace platform::user
