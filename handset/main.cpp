@@ -1,1 +1,202 @@
-int main() { return 0; }
+// The handset command: runs a simulated handset from a script or from standard input, and reads
+// or edits an image's registry.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "device/image.h"
+#include "handset/command_table.h"
+#include "handset/console.h"
+#include "platform/host/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A folder made for one run and removed with everything in it at the end.
+class TemporaryFolder {
+public:
+    static std::optional<TemporaryFolder> create() {
+        std::string pattern = (fs::temp_directory_path() / "handset-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return std::nullopt;
+        }
+        return TemporaryFolder(pattern);
+    }
+    TemporaryFolder(TemporaryFolder&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
+    TemporaryFolder& operator=(TemporaryFolder&&) = delete;
+    ~TemporaryFolder() {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            fs::remove_all(m_path, ignored);
+        }
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    explicit TemporaryFolder(fs::path path) : m_path(std::move(path)) {}
+    fs::path m_path;
+};
+
+void printUsage(std::ostream& out) {
+    out << "usage: handset COMMAND ...\n"
+           "  script FILE [--image DIR]   run a console script in virtual time (a fresh temporary image\n"
+           "                              without --image)\n"
+           "  run [--image DIR]           boot in real time and read console commands from standard input\n"
+           "  reg [--image DIR] get|set|del|list ...\n"
+           "                              the reg commands on an image, without running its programs\n"
+           "  help                        this list, then the console commands\n"
+           "The image folder of run and reg is $HANDSET_IMAGE, else ./image; a missing folder gets a fresh\n"
+           "default image.\n";
+}
+
+fs::path defaultImageDir() {
+    const char* fromEnvironment = std::getenv("HANDSET_IMAGE");
+    return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fs::path(fromEnvironment) : fs::path("image");
+}
+
+std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platform::ClockMode clock) {
+    auto prepared = device::prepareImage(imageDir);
+    if (!prepared) {
+        std::cerr << "error: " << prepared.error() << '\n';
+        return nullptr;
+    }
+    platform::MachineConfig config;
+    config.imageDir = imageDir;
+    config.clock = clock;
+    auto machine = platform::Machine::boot(config);
+    if (!machine) {
+        std::cerr << "error: " << machine.error() << '\n';
+        return nullptr;
+    }
+    device::registerBuiltins(**machine);
+    return std::move(*machine);
+}
+
+int runScript(const std::vector<std::string_view>& arguments) {
+    std::optional<fs::path> scriptPath;
+    std::optional<fs::path> imageDir;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--image" && i + 1 < arguments.size()) {
+            imageDir = arguments[++i];
+        } else if (!scriptPath && !arguments[i].starts_with("--")) {
+            scriptPath = arguments[i];
+        } else {
+            printUsage(std::cerr);
+            return 2;
+        }
+    }
+    if (!scriptPath) {
+        printUsage(std::cerr);
+        return 2;
+    }
+    // The whole script is read before the handset boots, so an unreadable one changes no image.
+    std::ifstream file(*scriptPath);
+    std::stringstream script;
+    if (!file || !(script << file.rdbuf())) {
+        std::cerr << "error: " << scriptPath->string() << ": cannot read the script\n";
+        return 1;
+    }
+    // Without --image the run gets a fresh image in a folder of its own, removed at the end.
+    const std::optional<TemporaryFolder> temporary = imageDir ? std::nullopt : TemporaryFolder::create();
+    if (!imageDir) {
+        if (!temporary) {
+            std::cerr << "error: cannot make a temporary image folder\n";
+            return 1;
+        }
+        imageDir = temporary->path() / "image";
+    }
+    auto machine = bootMachine(*imageDir, platform::ClockMode::Virtual);
+    if (!machine) {
+        return 1;
+    }
+    handset::Console console(*machine, std::cout, std::cerr);
+    return console.runScript(script);
+}
+
+int runInteractive(const std::vector<std::string_view>& arguments) {
+    fs::path imageDir = defaultImageDir();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--image" && i + 1 < arguments.size()) {
+            imageDir = arguments[++i];
+        } else {
+            printUsage(std::cerr);
+            return 2;
+        }
+    }
+    // FIXME: the screen and the device controls of the front end; the console reads stdin only.
+    auto machine = bootMachine(imageDir, platform::ClockMode::RealTime);
+    if (!machine) {
+        return 1;
+    }
+    handset::Console console(*machine, std::cout, std::cerr);
+    console.runInteractive(std::cin);
+    return 0;
+}
+
+int runRegistry(const std::vector<std::string_view>& arguments) {
+    fs::path imageDir = defaultImageDir();
+    std::size_t first = 0;
+    if (arguments.size() >= 2 && arguments[0] == "--image") {
+        imageDir = arguments[1];
+        first = 2;
+    }
+    const std::vector<std::string_view> known{"get", "set", "del", "list"};
+    if (first >= arguments.size() || std::find(known.begin(), known.end(), arguments[first]) == known.end()) {
+        printUsage(std::cerr);
+        return 2;
+    }
+    // The shell has already split and unquoted the words; each argument is one word as it stands.
+    std::vector<handset::Word> words{handset::Word{"reg", false}};
+    for (std::size_t i = first; i < arguments.size(); ++i) {
+        words.push_back(handset::Word{std::string(arguments[i]), false});
+    }
+    auto machine = bootMachine(imageDir, platform::ClockMode::Virtual);
+    if (!machine) {
+        return 1;
+    }
+    handset::Console console(*machine, std::cout, std::cerr);
+    return console.runWords(words, 1) == handset::LineStatus::Done ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (arguments.empty()) {
+        printUsage(std::cerr);
+        return 2;
+    }
+    const std::string_view command = arguments[0];
+    const std::vector<std::string_view> rest(arguments.begin() + 1, arguments.end());
+    if (command == "script") {
+        return runScript(rest);
+    }
+    if (command == "run") {
+        return runInteractive(rest);
+    }
+    if (command == "reg") {
+        return runRegistry(rest);
+    }
+    if (command == "help" || command == "--help") {
+        printUsage(std::cout);
+        std::cout << "Console commands (for script and run):\n";
+        handset::printCommandHelp(std::cout);
+        return 0;
+    }
+    std::cerr << "handset: unknown command: " << command << '\n';
+    printUsage(std::cerr);
+    return 2;
+}

@@ -1,0 +1,102 @@
+#include "handset/command_table.h"
+
+#include <array>
+#include <string>
+
+#include "handset/handlers.h"
+
+namespace handset {
+
+namespace {
+
+Outcome helpCommand(CommandContext& context, CommandArguments) {
+    printCommandHelp(context.out);
+    return Outcome::done();
+}
+
+// The one place that lists the console's commands. `help` prints them in this order, and
+// docs/console.md describes each of them.
+const std::array kCommands{
+    Command{"boot", "", "start the shell and the programs set to start, if not yet running", 0, 0, bootCommand},
+    Command{"wait", "MS", "let the handset run for MS milliseconds of device time", 1, 1, waitCommand},
+    Command{"idle", "", "run every runnable thread until all are blocked, without moving the clock", 0, 0,
+            idleCommand},
+    Command{"time", "", "print the device clock as YYYY-MM-DD HH:MM:SS.mmm", 0, 0, timeCommand},
+    Command{"date", "YYYY-MM-DDTHH:MM:SS", "set the device's date and time", 1, 1, dateCommand},
+    Command{"launch", "PATH [ARGS]", "start a program by device path or name; prints pid N", 1, kAnyNumber,
+            launchCommand},
+    Command{"close", "CLASS [\"TITLE\"]", "send WM_CLOSE to the first top-level window of that class (and title)",
+            1, 2, closeCommand},
+    Command{"post", "CLASS MSG [WPARAM [LPARAM]]", "post a message to the first top-level window of that class", 2,
+            4, postCommand},
+    Command{"send", "CLASS MSG [WPARAM [LPARAM]]", "send a message to that window and print the result", 2, 4,
+            sendCommand},
+    Command{"ps", "", "list the running processes: pid PATH", 0, 0, psCommand},
+    Command{"ended", "", "list the ended processes: pid PATH CODE", 0, 0, endedCommand},
+    Command{"windows", "", "list the top-level windows, top first: HWND CLASS \"TITLE\" X,Y,W,H visible|hidden PID",
+            0, 0, windowsCommand},
+    Command{"events", "[N]", "print the last N lines of the event log (all without N)", 0, 1, eventsCommand},
+    Command{"button", "\"TEXT\"", "tap the button with that text in the foreground window", 1, 1, buttonCommand},
+    Command{"reg get", "PATH NAME", "print a value as TYPE DATA, or absent", 2, 2, regGetCommand},
+    Command{"reg set", "PATH NAME dword|sz|binary DATA", "write a value, creating missing keys", 3, kAnyNumber,
+            regSetCommand},
+    Command{"reg del", "PATH [NAME]", "delete a value, or the key with its subkeys", 1, 2, regDelCommand},
+    Command{"reg list", "PATH", "print the subkeys (key NAME) then the values (NAME TYPE DATA)", 1, 1,
+            regListCommand},
+    Command{"expect reg", "PATH NAME TYPE DATA|absent|present", "the value has that type and data (or is absent, "
+            "or present)", 3, kAnyNumber, expectRegCommand},
+    Command{"expect window", "CLASS [\"TITLE\"]", "a top-level window of that class (and title) exists", 1, 2,
+            expectWindowCommand},
+    Command{"expect nowindow", "CLASS [\"TITLE\"]", "no top-level window of that class (and title) exists", 1, 2,
+            expectNoWindowCommand},
+    Command{"expect event", "\"TEXT\"", "an event line since the last matched one contains the text", 1, 1,
+            expectEventCommand},
+    Command{"expect exit", "PATH CODE", "a process of that program has ended with that exit code", 2, 2,
+            expectExitCommand},
+    Command{"help", "", "list the commands", 0, 0, helpCommand},
+};
+
+/// How many leading words of the line spell name, or 0 when they do not.
+std::size_t nameMatch(std::string_view name, std::span<const Word> words) {
+    std::size_t count = 0;
+    while (!name.empty()) {
+        const auto space = name.find(' ');
+        const std::string_view part = name.substr(0, space);
+        if (count >= words.size() || words[count].quoted || words[count].text != part) {
+            return 0;
+        }
+        ++count;
+        name = space == std::string_view::npos ? std::string_view{} : name.substr(space + 1);
+    }
+    return count;
+}
+
+} // namespace
+
+std::span<const Command> commandTable() { return kCommands; }
+
+CommandMatch findCommand(std::span<const Word> words) {
+    CommandMatch best;
+    for (const Command& command : kCommands) {
+        const std::size_t count = nameMatch(command.name, words);
+        if (count > best.nameWords) {
+            best = CommandMatch{&command, count};
+        }
+    }
+    return best;
+}
+
+void printCommandHelp(std::ostream& out) {
+    for (const Command& command : kCommands) {
+        std::string form(command.name);
+        if (!command.usage.empty()) {
+            form += ' ';
+            form += command.usage;
+        }
+        out << "  " << form;
+        const std::size_t column = 40;
+        out << std::string(form.size() < column ? column - form.size() : 1, ' ') << command.help << '\n';
+    }
+}
+
+} // namespace handset

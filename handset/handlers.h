@@ -1,0 +1,50 @@
+// The handlers behind the command table, grouped by what they work on.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "handset/command.h"
+
+namespace handset {
+
+// Device, time and programs.
+Outcome bootCommand(CommandContext& context, CommandArguments arguments);
+Outcome waitCommand(CommandContext& context, CommandArguments arguments);
+Outcome idleCommand(CommandContext& context, CommandArguments arguments);
+Outcome timeCommand(CommandContext& context, CommandArguments arguments);
+Outcome dateCommand(CommandContext& context, CommandArguments arguments);
+Outcome launchCommand(CommandContext& context, CommandArguments arguments);
+Outcome psCommand(CommandContext& context, CommandArguments arguments);
+Outcome endedCommand(CommandContext& context, CommandArguments arguments);
+
+// Windows and messages.
+Outcome closeCommand(CommandContext& context, CommandArguments arguments);
+Outcome postCommand(CommandContext& context, CommandArguments arguments);
+Outcome sendCommand(CommandContext& context, CommandArguments arguments);
+Outcome windowsCommand(CommandContext& context, CommandArguments arguments);
+Outcome buttonCommand(CommandContext& context, CommandArguments arguments);
+Outcome eventsCommand(CommandContext& context, CommandArguments arguments);
+
+// Registry.
+Outcome regGetCommand(CommandContext& context, CommandArguments arguments);
+Outcome regSetCommand(CommandContext& context, CommandArguments arguments);
+Outcome regDelCommand(CommandContext& context, CommandArguments arguments);
+Outcome regListCommand(CommandContext& context, CommandArguments arguments);
+
+// Expectations.
+Outcome expectRegCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectWindowCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectNoWindowCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectEventCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectExitCommand(CommandContext& context, CommandArguments arguments);
+
+/// The event log's entries, copied on the device's side so that a real-time device can go on
+/// adding lines meanwhile.
+struct EventSnapshot {
+    std::vector<platform::EventLog::Entry> entries;
+    std::size_t expectCursor = 0;
+};
+EventSnapshot snapshotEvents(platform::Machine& machine);
+
+} // namespace handset

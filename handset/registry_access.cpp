@@ -1,0 +1,211 @@
+#include "handset/registry_access.h"
+
+#include "platform/registry.h"
+
+namespace handset {
+
+namespace {
+
+platform::Error apiError(const char* call, LONG code) {
+    return platform::Error{std::string(call) + " failed with error " + std::to_string(code)};
+}
+
+/// A key opened for the length of one console command.
+class OpenKey {
+public:
+    OpenKey() = default;
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+    ~OpenKey() {
+        if (m_key != nullptr) {
+            RegCloseKey(m_key);
+        }
+    }
+    LONG open(const RegistryPath& path) {
+        return RegOpenKeyEx(path.root, path.subKey.c_str(), 0, KEY_ALL_ACCESS, &m_key);
+    }
+    LONG create(const RegistryPath& path) {
+        DWORD disposition = 0;
+        return RegCreateKeyEx(path.root, path.subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &m_key, &disposition);
+    }
+    HKEY get() const { return m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+/// Reads one value, growing the buffer while another writer makes it longer between the calls.
+platform::Result<std::optional<RegValue>> readValue(HKEY key, const std::u16string& name) {
+    RegValue value;
+    DWORD size = 0;
+    LONG status = RegQueryValueEx(key, name.c_str(), nullptr, &value.type, nullptr, &size);
+    while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+        value.data.resize(size);
+        status = RegQueryValueEx(key, name.c_str(), nullptr, &value.type, value.data.data(), &size);
+        if (status == ERROR_SUCCESS) {
+            value.data.resize(size);
+            return std::optional<RegValue>{std::move(value)};
+        }
+    }
+    if (status == ERROR_FILE_NOT_FOUND) {
+        return std::optional<RegValue>{};
+    }
+    return apiError("RegQueryValueEx", status);
+}
+
+} // namespace
+
+platform::Result<std::optional<RegValue>> RegistryAccess::get(const RegistryPath& path, const std::u16string& name) {
+    platform::Result<std::optional<RegValue>> result{std::optional<RegValue>{}};
+    m_machine.execute([&] {
+        OpenKey key;
+        const LONG status = key.open(path);
+        if (status == ERROR_FILE_NOT_FOUND) {
+            return;
+        }
+        if (status != ERROR_SUCCESS) {
+            result = apiError("RegOpenKeyEx", status);
+            return;
+        }
+        result = readValue(key.get(), name);
+    });
+    return result;
+}
+
+platform::Status RegistryAccess::set(const RegistryPath& path, const std::u16string& name, const RegValue& value) {
+    platform::Status result{platform::Ok{}};
+    m_machine.execute([&] {
+        OpenKey key;
+        LONG status = key.create(path);
+        if (status != ERROR_SUCCESS) {
+            result = apiError("RegCreateKeyEx", status);
+            return;
+        }
+        status = RegSetValueEx(key.get(), name.c_str(), 0, value.type, value.data.data(),
+                               static_cast<DWORD>(value.data.size()));
+        if (status != ERROR_SUCCESS) {
+            result = apiError("RegSetValueEx", status);
+            return;
+        }
+        status = RegFlushKey(key.get());
+        if (status != ERROR_SUCCESS) {
+            result = apiError("RegFlushKey", status);
+        }
+    });
+    return result;
+}
+
+platform::Result<Deletion> RegistryAccess::deleteValue(const RegistryPath& path, const std::u16string& name) {
+    platform::Result<Deletion> result{Deletion::Absent};
+    m_machine.execute([&] {
+        OpenKey key;
+        LONG status = key.open(path);
+        if (status == ERROR_FILE_NOT_FOUND) {
+            return;
+        }
+        if (status != ERROR_SUCCESS) {
+            result = apiError("RegOpenKeyEx", status);
+            return;
+        }
+        status = RegDeleteValue(key.get(), name.c_str());
+        if (status == ERROR_FILE_NOT_FOUND) {
+            return;
+        }
+        if (status != ERROR_SUCCESS) {
+            result = apiError("RegDeleteValue", status);
+            return;
+        }
+        result = Deletion::Deleted;
+        status = RegFlushKey(key.get());
+        if (status != ERROR_SUCCESS) {
+            result = apiError("RegFlushKey", status);
+        }
+    });
+    return result;
+}
+
+platform::Result<Deletion> RegistryAccess::deleteKey(const RegistryPath& path) {
+    if (path.subKey.empty()) {
+        return platform::Error{"a registry root cannot be deleted: " + path.text};
+    }
+    platform::Result<Deletion> result{Deletion::Absent};
+    m_machine.execute([&] {
+        const LONG status = RegDeleteKey(path.root, path.subKey.c_str());
+        if (status == ERROR_FILE_NOT_FOUND) {
+            return;
+        }
+        if (status != ERROR_SUCCESS) {
+            result = apiError("RegDeleteKey", status);
+            return;
+        }
+        result = Deletion::Deleted;
+        const LONG flushed = RegFlushKey(path.root);
+        if (flushed != ERROR_SUCCESS) {
+            result = apiError("RegFlushKey", flushed);
+        }
+    });
+    return result;
+}
+
+platform::Result<std::optional<KeyListing>> RegistryAccess::list(const RegistryPath& path) {
+    platform::Result<std::optional<KeyListing>> result{std::optional<KeyListing>{}};
+    m_machine.execute([&] {
+        OpenKey key;
+        const LONG opened = key.open(path);
+        if (opened == ERROR_FILE_NOT_FOUND) {
+            return;
+        }
+        if (opened != ERROR_SUCCESS) {
+            result = apiError("RegOpenKeyEx", opened);
+            return;
+        }
+        DWORD subKeyCount = 0, maxSubKeyLength = 0, valueCount = 0, maxValueNameLength = 0, maxValueLength = 0;
+        LONG status = RegQueryInfoKey(key.get(), nullptr, nullptr, nullptr, &subKeyCount, &maxSubKeyLength, nullptr,
+                                      &valueCount, &maxValueNameLength, &maxValueLength, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) {
+            result = apiError("RegQueryInfoKey", status);
+            return;
+        }
+        KeyListing listing;
+        std::u16string name(maxSubKeyLength + 1, u'\0');
+        for (DWORD index = 0; index < subKeyCount; ++index) {
+            DWORD nameSize = static_cast<DWORD>(name.size());
+            status = RegEnumKeyEx(key.get(), index, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr);
+            if (status == ERROR_NO_MORE_ITEMS) {
+                break;
+            }
+            if (status != ERROR_SUCCESS) {
+                result = apiError("RegEnumKeyEx", status);
+                return;
+            }
+            listing.subKeys.emplace_back(name.data(), nameSize);
+        }
+        name.assign(maxValueNameLength + 1, u'\0');
+        for (DWORD index = 0; index < valueCount; ++index) {
+            DWORD nameSize = static_cast<DWORD>(name.size());
+            DWORD type = 0;
+            status = RegEnumValue(key.get(), index, name.data(), &nameSize, nullptr, &type, nullptr, nullptr);
+            if (status == ERROR_NO_MORE_ITEMS) {
+                break;
+            }
+            if (status != ERROR_SUCCESS) {
+                result = apiError("RegEnumValue", status);
+                return;
+            }
+            std::u16string valueName(name.data(), nameSize);
+            auto value = readValue(key.get(), valueName);
+            if (!value) {
+                result = platform::Error{value.error()};
+                return;
+            }
+            if (value->has_value()) {
+                listing.values.push_back(NamedValue{std::move(valueName), std::move(**value)});
+            }
+        }
+        result = std::optional<KeyListing>{std::move(listing)};
+    });
+    return result;
+}
+
+} // namespace handset

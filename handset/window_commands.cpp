@@ -1,0 +1,159 @@
+// Commands on windows, messages, buttons and the event log.
+#include <algorithm>
+#include <string>
+
+#include "handset/arguments.h"
+#include "handset/handlers.h"
+#include "platform/host/event_log.h"
+#include "platform/host/utf.h"
+#include "platform/user.h"
+
+namespace handset {
+
+namespace {
+
+Outcome windowNotFound(const WindowTarget& target) { return Outcome::error("no window of " + target.describe()); }
+
+bool windowExists(const platform::Machine& machine, HWND window) {
+    const auto windows = machine.topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const auto& info) { return info.window == window; });
+}
+
+struct MessageArguments {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+/// MSG [WPARAM [LPARAM]] after the class word.
+platform::Result<MessageArguments> messageArguments(CommandArguments arguments) {
+    MessageArguments parsed;
+    auto message = messageArgument(arguments[1]);
+    if (!message) {
+        return platform::Error{message.error()};
+    }
+    parsed.message = *message;
+    if (arguments.size() > 2) {
+        auto wParam = parameterArgument(arguments[2], "WPARAM");
+        if (!wParam) {
+            return platform::Error{wParam.error()};
+        }
+        parsed.wParam = *wParam;
+    }
+    if (arguments.size() > 3) {
+        auto lParam = parameterArgument(arguments[3], "LPARAM");
+        if (!lParam) {
+            return platform::Error{lParam.error()};
+        }
+        parsed.lParam = static_cast<LPARAM>(*lParam);
+    }
+    return parsed;
+}
+
+} // namespace
+
+Outcome closeCommand(CommandContext& context, CommandArguments arguments) {
+    const WindowTarget target = windowTarget(arguments);
+    const HWND window = target.find(context.machine);
+    if (window == nullptr) {
+        return windowNotFound(target);
+    }
+    auto result = context.machine.send(window, WM_CLOSE, 0, 0);
+    // A window that closes may be gone before its answer is seen; that is the close succeeding.
+    if (!result && windowExists(context.machine, window)) {
+        return Outcome::error("close: " + result.error());
+    }
+    context.out << "closed " << formatWindowHandle(window) << '\n';
+    return Outcome::done();
+}
+
+Outcome postCommand(CommandContext& context, CommandArguments arguments) {
+    auto message = messageArguments(arguments);
+    if (!message) {
+        return Outcome::error(message.error());
+    }
+    const WindowTarget target = windowTarget(arguments.first(1));
+    const HWND window = target.find(context.machine);
+    if (window == nullptr) {
+        return windowNotFound(target);
+    }
+    if (!context.machine.post(window, message->message, message->wParam, message->lParam)) {
+        return Outcome::error("post to " + formatWindowHandle(window) + " failed");
+    }
+    context.out << "posted " << formatWindowHandle(window) << '\n';
+    return Outcome::done();
+}
+
+Outcome sendCommand(CommandContext& context, CommandArguments arguments) {
+    auto message = messageArguments(arguments);
+    if (!message) {
+        return Outcome::error(message.error());
+    }
+    const WindowTarget target = windowTarget(arguments.first(1));
+    const HWND window = target.find(context.machine);
+    if (window == nullptr) {
+        return windowNotFound(target);
+    }
+    auto result = context.machine.send(window, message->message, message->wParam, message->lParam);
+    if (!result) {
+        return Outcome::error("send: " + result.error());
+    }
+    context.out << "result " << *result << '\n';
+    return Outcome::done();
+}
+
+Outcome windowsCommand(CommandContext& context, CommandArguments) {
+    const auto windows = context.machine.topLevelWindows();
+    for (const auto& info : windows) {
+        context.out << formatWindowHandle(info.window) << ' ' << platform::toUtf8(info.className) << ' '
+                    << platform::quoted(platform::toUtf8(info.title)) << ' ' << info.rect.left << ','
+                    << info.rect.top << ',' << (info.rect.right - info.rect.left) << ','
+                    << (info.rect.bottom - info.rect.top) << ' ' << (info.visible ? "visible" : "hidden") << ' '
+                    << info.pid << '\n';
+    }
+    if (windows.empty()) {
+        context.out << "no windows\n";
+    }
+    return Outcome::done();
+}
+
+Outcome buttonCommand(CommandContext& context, CommandArguments arguments) {
+    auto status = context.machine.clickButton(platform::fromUtf8(arguments[0].text));
+    if (!status) {
+        return Outcome::error("button " + platform::quoted(arguments[0].text) + ": " + status.error());
+    }
+    context.out << "clicked " << platform::quoted(arguments[0].text) << '\n';
+    return Outcome::done();
+}
+
+EventSnapshot snapshotEvents(platform::Machine& machine) {
+    EventSnapshot snapshot;
+    machine.execute([&] {
+        snapshot.entries = machine.events().entries();
+        snapshot.expectCursor = machine.events().expectCursor();
+    });
+    return snapshot;
+}
+
+Outcome eventsCommand(CommandContext& context, CommandArguments arguments) {
+    std::uint64_t count = UINT64_MAX;
+    if (!arguments.empty()) {
+        auto number = numberArgument(arguments[0], "N");
+        if (!number) {
+            return Outcome::error(number.error());
+        }
+        count = *number;
+    }
+    const auto snapshot = snapshotEvents(context.machine);
+    const auto& entries = snapshot.entries;
+    const std::size_t first = count >= entries.size() ? 0 : entries.size() - static_cast<std::size_t>(count);
+    for (std::size_t i = first; i < entries.size(); ++i) {
+        context.out << '[' << entries[i].timeMs << "] " << entries[i].text << '\n';
+    }
+    if (first == entries.size()) {
+        context.out << "no events\n";
+    }
+    return Outcome::done();
+}
+
+} // namespace handset
