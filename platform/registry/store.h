@@ -1,0 +1,172 @@
+// The device registry store: the keys and values behind the registry calls, kept in one SQLite
+// file of the device image, and its host-side interface (open, commit, text export and import).
+//
+// Text format of exportText and importText (UTF-8, one item per line):
+//
+//     # a comment; blank lines are ignored
+//     key HKCU\Software\Norv\NorvPlus
+//     value "Settings" sz "1010000000000000"
+//     value @ dword 0x0000001F
+//     value "Path" expand_sz "\Windows\%name%"
+//     value "Data" binary 01 02 ff
+//     value "Names" multi_sz "first" "second"
+//     value "Marker" none
+//     value "Odd" raw 1 41 00 42
+//
+// - A key line is `key ` followed by the full path of the key: a root (HKLM, HKCU, HKCR, or the long
+//   forms HKEY_LOCAL_MACHINE...), then `\` and the key names. The rest of the line is the path, so
+//   names may contain spaces. Importing a key line creates the key with all missing levels.
+// - A value line belongs to the key line above it: `value NAME TYPE DATA`. NAME is a quoted text or
+//   `@` for the key's default value (the empty name). Quoted texts are UTF-8 between double quotes,
+//   an inner quote written twice ("say ""hi""").
+// - Types and their data: `dword` a number (decimal, or hexadecimal after 0x) stored as 4 bytes;
+//   `sz` and `expand_sz` one quoted text stored as UTF-16 with one terminating NUL; `multi_sz` zero
+//   or more quoted texts, each stored with its NUL, then one more NUL; `binary` hex bytes separated
+//   by spaces; `none` optional hex bytes; `raw T` the value's type number T and then its bytes in
+//   hex. Export writes `raw` for any value whose bytes the typed form would not reproduce exactly
+//   (a text without its terminating NUL, a DWORD of another size, a text with control characters,
+//   a type with no form of its own), so that an export imports back to the same bytes.
+// - Import merges: it creates keys and writes values, and deletes nothing. It checks the whole text
+//   first and writes nothing if any line is malformed; the error names the line.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/handle_table.h"
+#include "platform/host/result.h"
+#include "platform/registry.h"
+#include "registry/sqlite.h"
+
+namespace platform {
+
+class PLATFORM_API RegistryStore {
+public:
+    /// Opens the store in file, or creates a fresh one when the file does not exist. A file that is
+    /// not a sound registry store (not a database, damaged, another schema, an unknown version)
+    /// fails with a message that names it; it is never replaced or rewritten.
+    static Result<std::unique_ptr<RegistryStore>> open(const std::filesystem::path& file);
+    /// Commits what is pending and closes the file. Every handle of the store becomes invalid.
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    const std::filesystem::path& file() const { return m_file; }
+
+    /// Commits the open write transaction, if any. The commit survives a kill of the process; it
+    /// is not synced to the disk (see flush).
+    void commitPending();
+    /// Commits and syncs everything written so far to the disk.
+    LONG flush();
+    /// Bytes the store appended to its journal file since it was opened: the real write cost of
+    /// the commits (pages written, with their frame headers).
+    std::uint64_t bytesWritten() const { return m_bytesWritten; }
+    /// Commits made since the store was opened.
+    std::uint64_t commitCount() const { return m_commitCount; }
+
+    /// The key at path under root, and its whole subtree, in the text format above. Empty when
+    /// root is not a root key or the key does not exist.
+    std::string exportText(HKEY root, std::u16string_view path);
+    /// Creates the keys and writes the values of a text in the format above.
+    Status importText(std::string_view text);
+
+    // Operations behind the registry calls. Each returns ERROR_SUCCESS or the call's error code;
+    // paths use backslashes, names compare without regard to case.
+
+    struct Value {
+        std::u16string name;
+        DWORD type = REG_NONE;
+        std::vector<BYTE> data;
+    };
+    struct KeyInfo {
+        DWORD subKeys = 0;
+        DWORD maxSubKeyLength = 0; // characters, without terminator
+        DWORD values = 0;
+        DWORD maxValueNameLength = 0; // characters, without terminator
+        DWORD maxValueLength = 0;     // bytes
+    };
+    enum class CreateMode { OpenExisting, CreateMissing };
+
+    LONG openKey(HKEY key, std::u16string_view path, CreateMode mode, HKEY* result, DWORD* disposition);
+    LONG closeKey(HKEY key);
+    LONG queryValue(HKEY key, std::u16string_view name, Value& value);
+    LONG setValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
+    LONG deleteValue(HKEY key, std::u16string_view name);
+    LONG deleteKey(HKEY key, std::u16string_view path);
+    LONG enumKey(HKEY key, DWORD index, std::u16string& name);
+    LONG enumValue(HKEY key, DWORD index, Value& value);
+    LONG queryInfo(HKEY key, KeyInfo& info);
+    /// ERROR_SUCCESS when key names a live key of this store.
+    LONG checkKey(HKEY key);
+
+private:
+    struct PrivateTag {};
+
+public:
+    RegistryStore(PrivateTag, std::filesystem::path file);
+
+private:
+    using KeyId = std::int64_t;
+    struct OpenKey {
+        KeyId id;
+    };
+
+    Status initialise();
+    Status checkSchema();
+    void prepareStatements();
+
+    /// The key a handle names: ERROR_INVALID_HANDLE for a closed or forged handle, ERROR_KEY_DELETED
+    /// for a handle whose key was deleted since it was opened.
+    LONG resolve(HKEY key, KeyId& id);
+    bool keyExists(KeyId id);
+    std::optional<KeyId> findChild(KeyId parent, std::u16string_view name);
+    LONG createChild(KeyId parent, std::u16string_view name, KeyId& id);
+    std::u16string keyName(KeyId id);
+
+    /// Starts the grouped write transaction if none is open, and a savepoint for one operation.
+    LONG beginWrite();
+    /// Ends the operation's savepoint (kept on success, undone on failure) and commits the group
+    /// when it has been open too long.
+    LONG endWrite(LONG result);
+    LONG failure(int sqliteResult, bool writing);
+    /// Counts the journal bytes of each commit and checkpoints the journal when it grows large.
+    static int onJournalCommit(void* self, sqlite3* connection, const char* databaseName, int pagesInJournal);
+
+    std::filesystem::path m_file;
+    registry::Database m_database;
+    HandleTable<OpenKey> m_handles;
+    std::chrono::steady_clock::time_point m_transactionStart;
+    std::uint64_t m_commitCount = 0;
+    std::uint64_t m_bytesWritten = 0;
+    int m_pageSize = 4096;
+    int m_journalPages = 0;
+
+    registry::Statement m_keyExists;
+    registry::Statement m_findChild;
+    registry::Statement m_insertKey;
+    registry::Statement m_keyName;
+    registry::Statement m_childByIndex;
+    registry::Statement m_findValue;
+    registry::Statement m_updateValue;
+    registry::Statement m_insertValue;
+    registry::Statement m_deleteValue;
+    registry::Statement m_valueByIndex;
+    registry::Statement m_deleteSubtreeValues;
+    registry::Statement m_deleteSubtreeKeys;
+    registry::Statement m_childNames;
+    registry::Statement m_valueSizes;
+};
+
+/// The store that the registry calls use; set by the machine at boot and cleared at shutdown.
+/// Without one the calls fail with ERROR_CANTOPEN.
+PLATFORM_API void setCurrentRegistry(RegistryStore* store);
+PLATFORM_API RegistryStore* currentRegistry();
+
+} // namespace platform
