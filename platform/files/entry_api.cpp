@@ -43,7 +43,8 @@ fs::path temporaryBeside(const fs::path& target) {
     std::error_code error;
     for (int attempt = 0;; ++attempt) {
         fs::path candidate = target.parent_path() / (".copy-" + std::to_string(attempt) + ".tmp");
-        if (fs::symlink_status(candidate, error).type() == fs::file_type::not_found) {
+        // A folder the host will not list ends the hunt too: the copy into it fails and says why.
+        if (fs::symlink_status(candidate, error).type() == fs::file_type::not_found || error) {
             return candidate;
         }
     }

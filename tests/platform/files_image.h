@@ -1,0 +1,71 @@
+// A device image in a fresh temporary folder, installed as the device's file system for one test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "files/file_system.h"
+#include "platform/files.h"
+#include "platform/host/utf.h"
+#include "platform/kernel.h"
+
+namespace files_test {
+
+namespace fs = std::filesystem;
+
+class FileImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "files-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_base = pattern;
+        fs::create_directories(m_base / "image");
+        fs::create_directories(m_base / "outside");
+        m_fileSystem = std::make_unique<platform::files::DeviceFileSystem>(m_base / "image");
+        platform::files::setCurrentFileSystem(m_fileSystem.get());
+    }
+
+    void TearDown() override {
+        platform::files::setCurrentFileSystem(nullptr);
+        std::error_code error;
+        // Read-only entries made by a test must not stop the clean-up.
+        for (auto it = fs::recursive_directory_iterator(m_base, error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error)) {
+            if (!it->is_symlink()) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+            }
+        }
+        fs::remove_all(m_base, error);
+    }
+
+    platform::files::DeviceFileSystem& fileSystem() { return *m_fileSystem; }
+    fs::path image() const { return m_base / "image"; }
+    fs::path outside() const { return m_base / "outside"; }
+
+    void writeHost(const fs::path& relative, const std::string& content) {
+        fs::create_directories((image() / relative).parent_path());
+        std::ofstream(image() / relative, std::ios::binary) << content;
+    }
+    std::string readHost(const fs::path& relative) const {
+        std::ifstream in(image() / relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void makeHostDir(const fs::path& relative) { fs::create_directories(image() / relative); }
+
+    static HANDLE open(const char16_t* path, DWORD access, DWORD disposition) {
+        return CreateFile(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
+private:
+    fs::path m_base;
+    std::unique_ptr<platform::files::DeviceFileSystem> m_fileSystem;
+};
+
+} // namespace files_test
