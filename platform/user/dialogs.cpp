@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "kernel/kernel.h"
+#include "platform/resources.h"
 #include "platform/host/utf.h"
 #include "user/activation.h"
 #include "user/window_manager.h"
@@ -211,4 +212,19 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     }
     kernel::runningKernel().events().add("messagebox " + platform::quoted(toUtf8(title)) + " " + platform::quoted(toUtf8(body)));
     return static_cast<int>(runModalLoop(box, ownerTop));
+}
+
+int DialogBoxParam(HINSTANCE instance, LPCWSTR templateName, HWND, DLGPROC dialogProc, LPARAM) {
+    if (!kernel::Scheduler::current() || !dialogProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    HRSRC resource = FindResource(instance, templateName, RT_DIALOG);
+    if (!resource) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return -1;
+    }
+    // FIXME: dialog templates are not compiled yet, so no template can be turned into a dialog.
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return -1;
 }

@@ -1,0 +1,231 @@
+// The kernel seen from programs: scheduling order, virtual time, waits, named objects, handles and
+// the life of processes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/booted_machine.h"
+
+using testing_support::BootedMachine;
+
+namespace {
+
+// A built-in program whose body each test supplies.
+std::function<int(LPCWSTR)> g_programBody;
+std::vector<std::string> g_trace;
+
+int testProgram(HINSTANCE, LPCWSTR commandLine) {
+    return g_programBody(commandLine);
+}
+
+void trace(const std::string& line) {
+    g_trace.push_back(line + " @" + std::to_string(GetTickCount()));
+}
+
+class KernelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_trace.clear();
+        machine->registerBuiltin(u"\\Windows\\test.exe", testProgram);
+    }
+    DWORD launch(std::function<int(LPCWSTR)> body, std::u16string_view commandLine = u"") {
+        g_programBody = std::move(body);
+        auto pid = machine->launch(u"test", commandLine);
+        EXPECT_TRUE(pid.ok()) << (pid.ok() ? "" : pid.error());
+        return pid.ok() ? pid.value() : 0;
+    }
+    std::optional<DWORD> exitCodeOf(DWORD pid) {
+        for (const auto& process : machine->endedProcesses()) {
+            if (process.pid == pid) {
+                return process.exitCode;
+            }
+        }
+        return std::nullopt;
+    }
+
+    BootedMachine machine;
+};
+
+DWORD sleeper(LPVOID parameter) {
+    auto* name = static_cast<const char*>(parameter);
+    for (int i = 0; i < 3; ++i) {
+        trace(std::string(name) + std::to_string(i));
+        Sleep(100);
+    }
+    return 7;
+}
+
+TEST_F(KernelTest, ThreadsInterleaveInAFixedOrderOnTheVirtualClock) {
+    launch([](LPCWSTR) {
+        HANDLE a = CreateThread(nullptr, 0, sleeper, const_cast<char*>("a"), 0, nullptr);
+        HANDLE b = CreateThread(nullptr, 0, sleeper, const_cast<char*>("b"), 0, nullptr);
+        HANDLE both[] = {a, b};
+        DWORD waited = WaitForMultipleObjects(2, both, TRUE, INFINITE);
+        DWORD code = 0;
+        GetExitCodeThread(a, &code);
+        trace("joined " + std::to_string(waited) + " " + std::to_string(code));
+        CloseHandle(a);
+        CloseHandle(b);
+        return 0;
+    });
+    machine->runFor(1000);
+    std::vector<std::string> expected = {"a0 @0", "b0 @0", "a1 @100", "b1 @100", "a2 @200", "b2 @200", "joined 0 7 @300"};
+    EXPECT_EQ(g_trace, expected);
+}
+
+TEST_F(KernelTest, WaitTimesOutAtItsDeadlineAndAnEventWakesItEarlier) {
+    static HANDLE event;
+    launch([](LPCWSTR) {
+        event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        trace("timeout " + std::to_string(WaitForSingleObject(event, 250)));
+        CreateThread(
+            nullptr, 0,
+            [](LPVOID) -> DWORD {
+                Sleep(40);
+                SetEvent(event);
+                return 0;
+            },
+            nullptr, 0, nullptr);
+        trace("woken " + std::to_string(WaitForSingleObject(event, 1000)));
+        // An auto-reset event was consumed by the wait that it released.
+        trace("again " + std::to_string(WaitForSingleObject(event, 0)));
+        return 0;
+    });
+    machine->runFor(2000);
+    std::vector<std::string> expected = {"timeout 258 @250", "woken 0 @290", "again 258 @290"};
+    EXPECT_EQ(g_trace, expected);
+}
+
+TEST_F(KernelTest, NamedMutexReportsThatItExistedAndIsOwnedByOneThreadAtATime) {
+    launch([](LPCWSTR) {
+        HANDLE first = CreateMutex(nullptr, TRUE, u"shared");
+        trace("first " + std::to_string(GetLastError()));
+        HANDLE second = CreateMutex(nullptr, FALSE, u"shared");
+        trace("second " + std::to_string(GetLastError()));
+        CreateThread(
+            nullptr, 0,
+            [](LPVOID) -> DWORD {
+                HANDLE mine = CreateMutex(nullptr, FALSE, u"shared");
+                trace("other waits " + std::to_string(WaitForSingleObject(mine, 50)));
+                trace("other takes " + std::to_string(WaitForSingleObject(mine, INFINITE)));
+                return 0;
+            },
+            nullptr, 0, nullptr);
+        Sleep(100);
+        trace("release " + std::to_string(ReleaseMutex(first)));
+        Sleep(10);
+        CloseHandle(second);
+        CloseHandle(first);
+        return 0;
+    });
+    machine->runFor(1000);
+    std::vector<std::string> expected = {"first 0 @0",          "second 183 @0",   "other waits 258 @50",
+                                         "release 1 @100",      "other takes 0 @100"};
+    EXPECT_EQ(g_trace, expected);
+}
+
+TEST_F(KernelTest, ClosedAndForgedHandlesFailWithInvalidHandle) {
+    launch([](LPCWSTR) {
+        HANDLE event = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+        CloseHandle(event);
+        struct Case {
+            const char* name;
+            HANDLE handle;
+        };
+        const Case cases[] = {
+            {"closed", event},
+            {"forged", reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x12345678))},
+            {"odd", reinterpret_cast<HANDLE>(reinterpret_cast<std::uintptr_t>(event) | 1)},
+            {"null", nullptr},
+        };
+        for (const Case& c : cases) {
+            SetLastError(0);
+            DWORD wait = WaitForSingleObject(c.handle, 0);
+            DWORD waitError = GetLastError();
+            BOOL closed = CloseHandle(c.handle);
+            trace(std::string(c.name) + " " + std::to_string(wait == WAIT_FAILED) + " " + std::to_string(waitError) +
+                  " " + std::to_string(closed) + " " + std::to_string(GetLastError()));
+        }
+        return 0;
+    });
+    machine->runUntilIdle();
+    std::vector<std::string> expected = {"closed 1 6 0 6 @0", "forged 1 6 0 6 @0", "odd 1 6 0 6 @0", "null 1 6 0 6 @0"};
+    EXPECT_EQ(g_trace, expected);
+}
+
+TEST_F(KernelTest, ProcessEndsWithItsMainThreadAndTakesItsThreadsAndWindowsAlong) {
+    static bool workerFinishedNormally;
+    workerFinishedNormally = false;
+    DWORD pid = launch([](LPCWSTR commandLine) {
+        CreateThread(
+            nullptr, 0,
+            [](LPVOID) -> DWORD {
+                Sleep(INFINITE);
+                workerFinishedNormally = true;
+                return 0;
+            },
+            nullptr, 0, nullptr);
+        WNDCLASS windowClass{};
+        windowClass.lpfnWndProc = DefWindowProc;
+        windowClass.lpszClassName = u"TestWindow";
+        RegisterClass(&windowClass);
+        CreateWindowEx(0, u"TestWindow", u"left behind", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        Sleep(500);
+        return static_cast<int>(lstrlen(commandLine));
+    }, u"four");
+    machine->runFor(100);
+    EXPECT_TRUE(machine->findWindow(u"TestWindow", std::nullopt));
+    EXPECT_FALSE(exitCodeOf(pid));
+    machine->runFor(1000);
+    EXPECT_EQ(exitCodeOf(pid), 4u);
+    EXPECT_FALSE(machine->findWindow(u"TestWindow", std::nullopt));
+    EXPECT_FALSE(workerFinishedNormally);
+    EXPECT_TRUE(machine->processes().empty());
+    auto events = machine->events().entries();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].text, "start \\Windows\\test.exe \"four\"");
+    EXPECT_EQ(events.back().text, "exit \\Windows\\test.exe 4");
+}
+
+TEST_F(KernelTest, UnknownProgramsAndNonProgramsFailToStart) {
+    EXPECT_FALSE(machine->launch(u"\\Windows\\nothing.exe", u"").ok());
+    launch([](LPCWSTR) {
+        HANDLE file = CreateFile(u"\\Windows\\fake.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, "MZ not an ELF module", 20, &written, nullptr);
+        CloseHandle(file);
+        PROCESS_INFORMATION information{};
+        BOOL started = CreateProcess(u"fake", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                                     &information);
+        trace("fake " + std::to_string(started) + " " + std::to_string(GetLastError()));
+        started = CreateProcess(u"missing", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                                &information);
+        trace("missing " + std::to_string(started) + " " + std::to_string(GetLastError()));
+        return 0;
+    });
+    machine->runUntilIdle();
+    std::vector<std::string> expected = {"fake 0 193 @0", "missing 0 2 @0"};
+    EXPECT_EQ(g_trace, expected);
+}
+
+TEST_F(KernelTest, LocalTimeStartsAtTheConfiguredMomentAndFollowsTheClock) {
+    launch([](LPCWSTR) {
+        Sleep(61500);
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        char text[64];
+        std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u dow %u", now.wYear, now.wMonth, now.wDay,
+                      now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, now.wDayOfWeek);
+        trace(text);
+        return 0;
+    });
+    machine->runFor(70000);
+    // The default device date is Sunday 2006-01-01 00:00:00.
+    ASSERT_EQ(g_trace.size(), 1u);
+    EXPECT_EQ(g_trace[0], "2006-01-01 00:01:01.500 dow 0 @61500");
+}
+
+} // namespace
