@@ -403,7 +403,10 @@ LONG RegistryStore::endWrite(LONG result) {
 }
 
 bool RegistryStore::keyExists(KeyId id) {
-    return m_keyExists.reset().bind(1, id).step() == SQLITE_ROW;
+    bool found = m_keyExists.reset().bind(1, id).step() == SQLITE_ROW;
+    // A statement left on a row keeps a read transaction open.
+    m_keyExists.reset();
+    return found;
 }
 
 LONG RegistryStore::resolve(HKEY key, KeyId& id) {

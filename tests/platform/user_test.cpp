@@ -41,6 +41,9 @@ LRESULT tracingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_DESTROY:
         trace("destroy " + classOf(window));
+        if (classOf(window) == "Quitter") {
+            PostQuitMessage(3);
+        }
         return 0;
     case WM_TIMER:
         trace("timer " + std::to_string(wParam));
@@ -219,18 +222,15 @@ TEST_F(UserTest, MessageBoxIsAModalDialogAnsweredByItsButtons) {
 
 TEST_F(UserTest, HostSendReachesAWindowAndAClosedWindowEndsItsProgram) {
     launch([](LPCWSTR) {
-        registerTracingClass(u"Main");
-        CreateWindowEx(0, u"Main", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        registerTracingClass(u"Quitter");
+        CreateWindowEx(0, u"Quitter", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         MSG message;
         while (GetMessage(&message, nullptr, 0, 0)) {
             DispatchMessage(&message);
-            if (!FindWindow(u"Main", nullptr)) {
-                PostQuitMessage(3);
-            }
         }
         return static_cast<int>(message.wParam);
     });
-    HWND window = machine->findWindow(u"main", std::nullopt);
+    HWND window = machine->findWindow(u"quitter", std::nullopt);
     ASSERT_TRUE(window);
     auto answer = machine->send(window, WM_USER + 1, 21, 0);
     ASSERT_TRUE(answer.ok());
