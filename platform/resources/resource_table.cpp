@@ -1,5 +1,7 @@
 #include "resources/resource_table.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/host/utf.h"
@@ -156,6 +158,26 @@ std::optional<std::u16string_view> ResourceTable::string(std::uint32_t id) const
         return std::nullopt;
     }
     return std::u16string_view(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+}
+
+int loadString(const ResourceTable& table, std::uint32_t id, LPWSTR buffer, int bufferMax) {
+    if (!buffer || bufferMax < 0) {
+        return 0;
+    }
+    auto text = table.string(id);
+    if (!text) {
+        return 0;
+    }
+    if (bufferMax == 0) {
+        // The buffer holds the pointer, and may not be aligned for one.
+        LPCWSTR pointer = text->data();
+        std::memcpy(buffer, &pointer, sizeof pointer);
+        return static_cast<int>(text->size());
+    }
+    std::size_t length = std::min(text->size(), static_cast<std::size_t>(bufferMax - 1));
+    std::copy_n(text->begin(), length, buffer);
+    buffer[length] = 0;
+    return static_cast<int>(length);
 }
 
 } // namespace platform::resources

@@ -55,4 +55,10 @@ private:
     bool m_valid = false;
 };
 
+/// LoadString over a table: copies at most bufferMax - 1 units of string id and terminates, and
+/// returns the units copied; with bufferMax 0 it stores a read-only pointer to the text in place
+/// (terminated there) into the buffer instead, and returns the text's length. 0 when the string
+/// is absent, the buffer null or bufferMax negative.
+int loadString(const ResourceTable& table, std::uint32_t id, LPWSTR buffer, int bufferMax);
+
 } // namespace platform::resources

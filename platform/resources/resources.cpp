@@ -5,9 +5,6 @@
 // stay valid for as long as the module is loaded and need no freeing, as on the device. Every
 // call that takes an HRSRC also takes the module and checks the handle against that module's
 // table, so a forged or foreign handle fails instead of being read.
-#include <algorithm>
-#include <cstring>
-
 #include "kernel/process.h"
 #include "platform/kernel.h"
 #include "platform/errors.h"
@@ -82,20 +79,9 @@ int LoadString(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
         return 0;
     }
     ResourceTable table = tableOf(instance);
-    auto text = table.string(id);
-    if (!text) {
+    if (!table.string(id)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    if (bufferMax == 0) {
-        // The caller gets a read-only pointer to the text in the module; the buffer holds the
-        // pointer, and may not be aligned for one.
-        LPCWSTR pointer = text->data();
-        std::memcpy(buffer, &pointer, sizeof pointer);
-        return static_cast<int>(text->size());
-    }
-    std::size_t length = std::min(text->size(), static_cast<std::size_t>(bufferMax - 1));
-    std::copy_n(text->begin(), length, buffer);
-    buffer[length] = 0;
-    return static_cast<int>(length);
+    return platform::resources::loadString(table, id, buffer, bufferMax);
 }
