@@ -86,7 +86,8 @@ BOOL SetFileAttributes(LPCWSTR fileName, DWORD attributes) {
     // archive flags are accepted and not kept.
     fs::perms writable = fs::perms::owner_write;
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        fs::permissions(found->host, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+        fs::permissions(found->host,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove, error);
     } else {
         fs::permissions(found->host, writable, fs::perm_options::add, error);
@@ -139,7 +140,8 @@ BOOL CopyFile(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) 
         }
         fs::file_status status = fs::status(target->host, error);
         // Copying a file onto itself would empty it before reading it; the device refuses it.
-        if (!fs::is_regular_file(status) || isReadOnly(status) || fs::equivalent(source->host, target->host, error)) {
+        if (!fs::is_regular_file(status) || isReadOnly(status) ||
+            fs::equivalent(source->host, target->host, error)) {
             return fail(ERROR_ACCESS_DENIED);
         }
     }
@@ -155,7 +157,8 @@ BOOL CopyFile(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) 
     if (error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return fail(errorFromCode(error) == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : errorFromCode(error));
+        return fail(errorFromCode(error) == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND
+                                                                 : errorFromCode(error));
     }
     return TRUE;
 }

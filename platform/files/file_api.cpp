@@ -21,7 +21,7 @@ namespace {
 
 /// An open host file descriptor, closed when the owner goes.
 class UniqueFd {
-public:
+  public:
     explicit UniqueFd(int fd) : m_fd(fd) {}
     ~UniqueFd() {
         if (m_fd >= 0) {
@@ -35,7 +35,7 @@ public:
 
     int get() const { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -43,7 +43,7 @@ private:
 /// host descriptor may allow more (a truncating open needs write access on the host even for a
 /// handle that may only read), so every call checks the handle's own rights.
 class FileObject : public kernel::KernelObject {
-public:
+  public:
     FileObject(UniqueFd fd, DWORD access) : m_fd(std::move(fd)), m_access(access) {}
 
     int fd() const { return m_fd.get(); }
@@ -51,7 +51,7 @@ public:
     bool canWrite() const { return (m_access & GENERIC_WRITE) != 0; }
     std::uint64_t position = 0;
 
-private:
+  private:
     UniqueFd m_fd;
     DWORD m_access;
 };
@@ -108,7 +108,8 @@ HANDLE CreateFile(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/, LPSECURIT
         // Folders, and anything else the host may keep in the image, cannot be opened as files.
         return failCreate(ERROR_ACCESS_DENIED);
     }
-    bool truncates = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
+    bool truncates =
+        exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
     // Checked here rather than left to the host, which lets a privileged user write anyway.
     if (exists && isReadOnly(status) && (wantsWrite || truncates)) {
         return failCreate(ERROR_ACCESS_DENIED);
@@ -316,7 +317,8 @@ BOOL SetEndOfFile(HANDLE file) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (object->position > kMaxPosition || ::ftruncate(object->fd(), static_cast<off_t>(object->position)) != 0) {
+    if (object->position > kMaxPosition ||
+        ::ftruncate(object->fd(), static_cast<off_t>(object->position)) != 0) {
         SetLastError(object->position > kMaxPosition ? ERROR_DISK_FULL : errorFromErrno(errno));
         return FALSE;
     }

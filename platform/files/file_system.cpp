@@ -113,7 +113,7 @@ std::optional<fs::path> relativeInside(const fs::path& path, const fs::path& roo
 } // namespace
 
 std::variant<std::vector<std::u16string>, DWORD> parseDevicePath(std::u16string_view devicePath,
-                                                                  LastComponent last) {
+                                                                 LastComponent last) {
     std::vector<std::u16string_view> raw;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= devicePath.size(); ++i) {
@@ -159,7 +159,8 @@ bool matchesPattern(std::u16string_view name, std::u16string_view pattern) {
         return true;
     }
     std::u16string_view anyExtension = u".*";
-    if (foldedPattern.size() >= 2 && std::u16string_view(foldedPattern).substr(foldedPattern.size() - 2) == anyExtension) {
+    if (foldedPattern.size() >= 2 &&
+        std::u16string_view(foldedPattern).substr(foldedPattern.size() - 2) == anyExtension) {
         return globMatch(foldedName, std::u16string_view(foldedPattern).substr(0, foldedPattern.size() - 2));
     }
     return false;

@@ -36,7 +36,7 @@ enum class LastComponent { Name, Pattern };
 
 /// The components of a device path after "." and ".." were applied, or the platform's error code.
 PLATFORM_API std::variant<std::vector<std::u16string>, DWORD> parseDevicePath(std::u16string_view devicePath,
-                                                                               LastComponent last);
+                                                                              LastComponent last);
 
 /// Whether a name matches a search pattern's * and ? without regard to case; a trailing ".*"
 /// also matches names without an extension, so "*.*" matches every name.
@@ -44,9 +44,9 @@ PLATFORM_API bool matchesPattern(std::u16string_view name, std::u16string_view p
 
 /// Where a device path leads on the host.
 struct Lookup {
-    DWORD error = 0;             // non-zero when the path cannot be used at all
-    std::filesystem::path host;  // the host path of the entry, meaningful when error is 0
-    bool exists = false;         // whether the entry itself exists (its folder always does)
+    DWORD error = 0;            // non-zero when the path cannot be used at all
+    std::filesystem::path host; // the host path of the entry, meaningful when error is 0
+    bool exists = false;        // whether the entry itself exists (its folder always does)
 };
 
 struct StorageFigures {
@@ -55,7 +55,7 @@ struct StorageFigures {
 };
 
 class PLATFORM_API DeviceFileSystem {
-public:
+  public:
     explicit DeviceFileSystem(std::filesystem::path root);
 
     /// The host path a device path names. Components that do not exist keep the given case;
@@ -77,7 +77,7 @@ public:
     void setStorage(std::uint64_t totalBytes, std::uint64_t freeBytes);
     StorageFigures storage() const { return m_storage; }
 
-private:
+  private:
     std::filesystem::path m_root;
     std::filesystem::path m_canonicalRoot;
     StorageFigures m_storage{33554432, 16777216};

@@ -17,13 +17,13 @@ namespace {
 /// A search's results, taken when it starts: later changes to the folder do not reach a search
 /// already under way, and the order is the same on every host.
 class FindObject : public kernel::KernelObject {
-public:
+  public:
     explicit FindObject(std::vector<WIN32_FIND_DATA> entries) : m_entries(std::move(entries)) {}
 
     /// The next result, or null at the end.
     const WIN32_FIND_DATA* next() { return m_next < m_entries.size() ? &m_entries[m_next++] : nullptr; }
 
-private:
+  private:
     std::vector<WIN32_FIND_DATA> m_entries;
     std::size_t m_next = 0;
 };

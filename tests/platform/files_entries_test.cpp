@@ -8,7 +8,7 @@ namespace files_test {
 namespace {
 
 class FileEntryTest : public FileImageTest {
-protected:
+  protected:
     struct Search {
         std::vector<std::u16string> names;
         std::vector<WIN32_FIND_DATA> data;
@@ -42,7 +42,7 @@ protected:
 using Names = std::vector<std::u16string>;
 
 class FindTest : public FileEntryTest {
-protected:
+  protected:
     void SetUp() override {
         FileEntryTest::SetUp();
         writeHost("Windows/Ring.wav", "12345");
@@ -69,8 +69,8 @@ TEST_F(FindTest, ListsMatchesSortedWithoutRegardToCase) {
     EXPECT_EQ(wav.data[4].dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
 
     Search all = search(u"\\Windows\\*.*");
-    EXPECT_EQ(all.names, (Names{u"alarm.WAV", u"Beep.wav", u"Link.wav", u"my.ring.wav", u"ring.mid", u"Ring.wav",
-                                u"Sounds", u"WLanMgr.exe"}));
+    EXPECT_EQ(all.names, (Names{u"alarm.WAV", u"Beep.wav", u"Link.wav", u"my.ring.wav", u"ring.mid",
+                                u"Ring.wav", u"Sounds", u"WLanMgr.exe"}));
     EXPECT_EQ(all.data[6].dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 
     EXPECT_EQ(search(u"\\Windows\\r???.*").names, (Names{u"ring.mid", u"Ring.wav"}));
@@ -118,8 +118,9 @@ TEST_F(FindTest, ASearchKeepsTheEntriesItStartedWith) {
 TEST_F(FileEntryTest, AttributesFollowTheHostEntry) {
     writeHost("Windows/a.txt", "x");
     writeHost("Windows/ro.txt", "x");
-    fs::permissions(image() / "Windows" / "ro.txt", fs::perms::owner_write | fs::perms::group_write |
-                                                        fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(image() / "Windows" / "ro.txt",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_EQ(GetFileAttributes(u"\\WINDOWS"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(GetFileAttributes(u"\\"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(GetFileAttributes(u"\\windows\\A.TXT"), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
@@ -189,8 +190,9 @@ TEST_F(FileEntryTest, CopyHonoursFailIfExistsAndNeverDamagesItsSource) {
     EXPECT_EQ(readHost("Windows/src.txt"), "source");
     EXPECT_FALSE(fs::exists(image() / "Windows" / "x.txt"));
 
-    fs::permissions(image() / "Windows" / "old.txt", fs::perms::owner_write | fs::perms::group_write |
-                                                         fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(image() / "Windows" / "old.txt",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_EQ(errorOf(CopyFile(u"\\Windows\\New.txt", u"\\Windows\\old.txt", FALSE)),
               static_cast<DWORD>(ERROR_ACCESS_DENIED));
 
@@ -208,7 +210,8 @@ TEST_F(FileEntryTest, MoveRefusesAnExistingTargetButMayChangeCase) {
     writeHost("Windows/b.txt", "b");
     writeHost("Folder/Inner/c.txt", "c");
 
-    EXPECT_EQ(errorOf(MoveFile(u"\\Windows\\a.txt", u"\\windows\\B.TXT")), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(errorOf(MoveFile(u"\\Windows\\a.txt", u"\\windows\\B.TXT")),
+              static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_EQ(readHost("Windows/a.txt"), "a");
     EXPECT_EQ(readHost("Windows/b.txt"), "b");
 
@@ -226,7 +229,8 @@ TEST_F(FileEntryTest, MoveRefusesAnExistingTargetButMayChangeCase) {
     EXPECT_EQ(errorOf(MoveFile(u"\\Windows\\Moved", u"\\Windows\\Moved\\Inner\\Deeper")),
               static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(errorOf(MoveFile(u"\\Windows\\none", u"\\x")), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(errorOf(MoveFile(u"\\Windows\\b.txt", u"\\Nope\\b.txt")), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(errorOf(MoveFile(u"\\Windows\\b.txt", u"\\Nope\\b.txt")),
+              static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(errorOf(MoveFile(u"\\", u"\\x")), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(readHost("Windows/b.txt"), "b");
 }
@@ -278,7 +282,8 @@ TEST_F(FileEntryTest, FreeSpaceReportsTheModelledStore) {
     ULARGE_INTEGER total{};
     EXPECT_TRUE(GetDiskFreeSpaceEx(u"\\", nullptr, &total, nullptr));
     EXPECT_EQ(total.QuadPart, 100u);
-    EXPECT_EQ(errorOf(GetDiskFreeSpaceEx(u"\\Nope", nullptr, &total, nullptr)), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(errorOf(GetDiskFreeSpaceEx(u"\\Nope", nullptr, &total, nullptr)),
+              static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(errorOf(GetDiskFreeSpaceEx(u"\\Windows\\a.txt", nullptr, &total, nullptr)),
               static_cast<DWORD>(ERROR_DIRECTORY));
 }

@@ -10,7 +10,7 @@ namespace files_test {
 namespace {
 
 class FileHandleTest : public FileImageTest {
-protected:
+  protected:
     std::string readAll(HANDLE file) {
         std::string text(64, '\0');
         DWORD read = 0;
@@ -30,7 +30,7 @@ TEST_F(FileHandleTest, DispositionsCreateOpenAndTruncateAsTheyPromise) {
         const char* name;
         DWORD disposition;
         bool fileExists;
-        DWORD expectedError;  // last error after the call
+        DWORD expectedError; // last error after the call
         bool opens;
         std::string contentAfter; // host content after opening (and closing) without writing
     };
@@ -75,8 +75,9 @@ TEST_F(FileHandleTest, DispositionsCreateOpenAndTruncateAsTheyPromise) {
 TEST_F(FileHandleTest, OpeningFailsForFoldersMissingFoldersAndReadOnlyFiles) {
     makeHostDir("Windows");
     writeHost("Windows/locked.txt", "keep");
-    fs::permissions(image() / "Windows" / "locked.txt", fs::perms::owner_write | fs::perms::group_write |
-                                                            fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(image() / "Windows" / "locked.txt",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     struct Case {
         const char16_t* path;
         DWORD access;
@@ -238,7 +239,8 @@ TEST_F(FileHandleTest, ClosingAHandleReleasesTheHostFile) {
 }
 
 TEST_F(FileHandleTest, AFileCreatedReadOnlyCanStillBeWrittenThroughItsHandle) {
-    HANDLE file = CreateFile(u"\\card.vcf", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+    HANDLE file =
+        CreateFile(u"\\card.vcf", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(write(file, "BEGIN"));
     CloseHandle(file);

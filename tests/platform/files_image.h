@@ -19,7 +19,7 @@ namespace files_test {
 namespace fs = std::filesystem;
 
 class FileImageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "files-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -34,8 +34,8 @@ protected:
         platform::files::setCurrentFileSystem(nullptr);
         std::error_code error;
         // Read-only entries made by a test must not stop the clean-up.
-        for (auto it = fs::recursive_directory_iterator(m_base, error); !error && it != fs::recursive_directory_iterator();
-             it.increment(error)) {
+        for (auto it = fs::recursive_directory_iterator(m_base, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (!it->is_symlink()) {
                 fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
             }
@@ -60,10 +60,11 @@ protected:
     void makeHostDir(const fs::path& relative) { fs::create_directories(image() / relative); }
 
     static HANDLE open(const char16_t* path, DWORD access, DWORD disposition) {
-        return CreateFile(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFile(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
     }
 
-private:
+  private:
     fs::path m_base;
     std::unique_ptr<platform::files::DeviceFileSystem> m_fileSystem;
 };

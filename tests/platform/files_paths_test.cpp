@@ -11,7 +11,7 @@ namespace {
 using platform::files::Lookup;
 
 class DevicePathTest : public FileImageTest {
-protected:
+  protected:
     void SetUp() override {
         FileImageTest::SetUp();
         writeHost("Windows/NorvPlus.exe", "module");
@@ -28,8 +28,8 @@ protected:
 
 struct ResolveCase {
     std::u16string devicePath;
-    DWORD error;           // 0 when the path resolves
-    std::string hostPath;  // relative to the image root, when it resolves
+    DWORD error;          // 0 when the path resolves
+    std::string hostPath; // relative to the image root, when it resolves
     bool exists = true;
 };
 
@@ -77,7 +77,8 @@ TEST_F(DevicePathTest, ResolvesCaseInsensitivelyAndStaysInsideTheImage) {
         auto resolved = fileSystem().resolve(c.devicePath);
         EXPECT_EQ(resolved.ok(), c.error == 0);
         if (c.error == 0) {
-            EXPECT_EQ(found.host, c.hostPath.empty() ? fileSystem().root() : fileSystem().root() / c.hostPath);
+            EXPECT_EQ(found.host,
+                      c.hostPath.empty() ? fileSystem().root() : fileSystem().root() / c.hostPath);
             EXPECT_EQ(found.exists, c.exists);
             EXPECT_EQ(resolved.value(), found.host);
         } else {
@@ -152,14 +153,22 @@ TEST(SearchPatternTest, MatchesWildcardsWithoutRegardToCase) {
         bool matches;
     };
     const std::vector<Case> cases = {
-        {u"Ring.wav", u"*.wav", true},        {u"RING.WAV", u"*.wav", true},
-        {u"ring.wave", u"*.wav", false},      {u"my.ring.wav", u"*.wav", true},
-        {u"readme", u"*.*", true},            {u"a.b", u"*.*", true},
-        {u"readme", u"read*.*", true},        {u"abc", u"a?c", true},
-        {u"ac", u"a?c", false},               {u"abcd", u"a?c", false},
-        {u"Notes.txt", u"notes.TXT", true},   {u"caf\u00e9.txt", u"CAF\u00c9.*", true},
-        {u"x", u"*", true},                   {u"abc", u"*b", false},
-        {u"aXbXc", u"a*b*c", true},           {u"aXbXcX", u"a*b*c", false},
+        {u"Ring.wav", u"*.wav", true},
+        {u"RING.WAV", u"*.wav", true},
+        {u"ring.wave", u"*.wav", false},
+        {u"my.ring.wav", u"*.wav", true},
+        {u"readme", u"*.*", true},
+        {u"a.b", u"*.*", true},
+        {u"readme", u"read*.*", true},
+        {u"abc", u"a?c", true},
+        {u"ac", u"a?c", false},
+        {u"abcd", u"a?c", false},
+        {u"Notes.txt", u"notes.TXT", true},
+        {u"caf\u00e9.txt", u"CAF\u00c9.*", true},
+        {u"x", u"*", true},
+        {u"abc", u"*b", false},
+        {u"aXbXc", u"a*b*c", true},
+        {u"aXbXcX", u"a*b*c", false},
         {u"WLanMgr.exe", u"wlanmgr.exe", true},
     };
     for (const Case& c : cases) {
