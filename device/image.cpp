@@ -27,14 +27,31 @@ const char* const kFolders[] = {
     "Temp",
 };
 
+// Keys every handset has from the factory.
+struct DefaultKey {
+    HKEY root;
+    const char16_t* path;
+};
+const DefaultKey kDefaultKeys[] = {
+    {HKEY_LOCAL_MACHINE, u"Software"},
+    {HKEY_LOCAL_MACHINE, u"Software\\Microsoft"},
+    // The shell starts the programs listed here at boot, in the order of their numbers.
+    {HKEY_LOCAL_MACHINE, u"init"},
+    {HKEY_CURRENT_USER, u"Software"},
+    {HKEY_CURRENT_USER, u"Software\\Microsoft"},
+    {HKEY_CURRENT_USER, u"ControlPanel"},
+};
+
 platform::Status writeRegistryDefaults(platform::RegistryStore& store) {
     platform::setCurrentRegistry(&store);
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    // The shell starts the programs listed here at boot, in the order of their numbers.
-    LONG result = RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"init", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                 &disposition);
-    if (result == ERROR_SUCCESS) {
+    LONG result = ERROR_SUCCESS;
+    for (const DefaultKey& entry : kDefaultKeys) {
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        result = RegCreateKeyEx(entry.root, entry.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
+        if (result != ERROR_SUCCESS) {
+            break;
+        }
         RegCloseKey(key);
     }
     store.commitPending();

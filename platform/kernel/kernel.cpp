@@ -123,6 +123,17 @@ std::variant<std::shared_ptr<Process>, DWORD> Kernel::createProcess(std::u16stri
         return static_cast<DWORD>(ERROR_INVALID_PARAMETER);
     }
     std::u16string devicePath = devicePathFor(pathOrName);
+    auto created = startProcess(devicePath, commandLine);
+    if (auto* error = std::get_if<DWORD>(&created)) {
+        // A program that could not be started is worth seeing as much as one that was.
+        m_events.add("start failed " + toUtf8(devicePath) + " " + platform::quoted(toUtf8(commandLine)) + " error " +
+                     std::to_string(*error));
+    }
+    return created;
+}
+
+std::variant<std::shared_ptr<Process>, DWORD> Kernel::startProcess(const std::u16string& devicePath,
+                                                                    std::u16string_view commandLine) {
     DWORD pid = m_nextProcessId++;
     std::function<DWORD()> body;
     std::shared_ptr<LoadedModule> program;

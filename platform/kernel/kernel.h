@@ -60,6 +60,8 @@ public:
 
 private:
     void onThreadFinished(SimThread& thread);
+    std::variant<std::shared_ptr<Process>, DWORD> startProcess(const std::u16string& devicePath,
+                                                               std::u16string_view commandLine);
     std::u16string devicePathFor(std::u16string_view pathOrName) const;
     std::variant<std::shared_ptr<LoadedModule>, DWORD> loadModuleFile(DWORD pid, const std::u16string& devicePath);
 
