@@ -8,8 +8,10 @@ function(add_device_module target)
         set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
         add_custom_command(
             OUTPUT ${generated}
-            COMMAND rc ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_RESOURCES} ${generated}
+            COMMAND rc --depfile ${generated}.d ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_RESOURCES} ${generated}
             DEPENDS rc ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_RESOURCES}
+            # rc lists the headers and files the script pulls in, so editing them recompiles it.
+            DEPFILE ${generated}.d
             COMMENT "Compiling resources of ${ARG_DEVICE_NAME}")
         list(APPEND sources ${generated})
     endif()

@@ -5,12 +5,14 @@
 // A fault in the script prints "FILE:LINE: message" and exits with status 1, leaving no output.
 // With --depfile it also writes, in the make syntax that Ninja reads, every file the output was
 // made from (the script, the headers it includes, the files it embeds).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "blob_writer.h"
 #include "lexer.h"
@@ -90,8 +92,13 @@ int main(int argc, char** argv) {
         }
         if (!depfile.empty()) {
             std::string rule = escapeForDepfile(output.string()) + ":";
+            std::vector<std::string> listed;
             for (const auto& dependency : compiler.dependencies()) {
-                rule += " " + escapeForDepfile(dependency.string());
+                std::string path = dependency.string();
+                if (std::find(listed.begin(), listed.end(), path) == listed.end()) {
+                    listed.push_back(path);
+                    rule += " " + escapeForDepfile(path);
+                }
             }
             rule += "\n";
             if (!writeFile(depfile, rule)) {
