@@ -55,6 +55,8 @@ std::optional<WIN32_FIND_DATA> describe(const DeviceFileSystem& fileSystem, cons
     if (!error) {
         // The host keeps no creation time that the standard library can read, so all three
         // times are the time of the last write.
+        // FIXME: files written through the device carry the host's time of writing, not the
+        // device clock's.
         data.ftLastWriteTime = fileTimeOf(written);
         data.ftCreationTime = data.ftLastWriteTime;
         data.ftLastAccessTime = data.ftLastWriteTime;
