@@ -1,5 +1,6 @@
 #include "handset/command_table.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -87,15 +88,21 @@ CommandMatch findCommand(std::span<const Word> words) {
 }
 
 void printCommandHelp(std::ostream& out) {
-    for (const Command& command : kCommands) {
+    auto formOf = [](const Command& command) {
         std::string form(command.name);
         if (!command.usage.empty()) {
             form += ' ';
             form += command.usage;
         }
-        out << "  " << form;
-        const std::size_t column = 40;
-        out << std::string(form.size() < column ? column - form.size() : 1, ' ') << command.help << '\n';
+        return form;
+    };
+    std::size_t width = 0;
+    for (const Command& command : kCommands) {
+        width = std::max(width, formOf(command).size());
+    }
+    for (const Command& command : kCommands) {
+        const std::string form = formOf(command);
+        out << "  " << form << std::string(width - form.size() + 2, ' ') << command.help << '\n';
     }
 }
 

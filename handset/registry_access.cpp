@@ -86,11 +86,6 @@ platform::Status RegistryAccess::set(const RegistryPath& path, const std::u16str
                                static_cast<DWORD>(value.data.size()));
         if (status != ERROR_SUCCESS) {
             result = apiError("RegSetValueEx", status);
-            return;
-        }
-        status = RegFlushKey(key.get());
-        if (status != ERROR_SUCCESS) {
-            result = apiError("RegFlushKey", status);
         }
     });
     return result;
@@ -117,10 +112,6 @@ platform::Result<Deletion> RegistryAccess::deleteValue(const RegistryPath& path,
             return;
         }
         result = Deletion::Deleted;
-        status = RegFlushKey(key.get());
-        if (status != ERROR_SUCCESS) {
-            result = apiError("RegFlushKey", status);
-        }
     });
     return result;
 }
@@ -140,10 +131,6 @@ platform::Result<Deletion> RegistryAccess::deleteKey(const RegistryPath& path) {
             return;
         }
         result = Deletion::Deleted;
-        const LONG flushed = RegFlushKey(path.root);
-        if (flushed != ERROR_SUCCESS) {
-            result = apiError("RegFlushKey", flushed);
-        }
     });
     return result;
 }

@@ -31,7 +31,8 @@ public:
 
     /// The value, or nothing when the key or the value does not exist.
     platform::Result<std::optional<RegValue>> get(const RegistryPath& path, const std::u16string& name);
-    /// Writes the value, creating the key and its missing parents, and makes it durable.
+    /// Writes the value, creating the key and its missing parents. The store makes it durable by
+    /// its own grouping of writes, and at the latest when the machine shuts down.
     platform::Status set(const RegistryPath& path, const std::u16string& name, const RegValue& value);
     platform::Result<Deletion> deleteValue(const RegistryPath& path, const std::u16string& name);
     /// Deletes the key with its subkeys and values; a root cannot be deleted.

@@ -1,0 +1,136 @@
+// The handset program itself: exit statuses, its streams, and images kept between runs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "device/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class HandsetCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "handset-command-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    static std::string readAll(const fs::path& path) {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    /// Runs handset with arguments already quoted for the shell.
+    ProgramRun handset(const std::string& arguments) {
+        const fs::path out = m_folder / "out.txt";
+        const fs::path err = m_folder / "err.txt";
+        const std::string command = std::string("'") + HANDSET_BINARY + "' " + arguments + " >'" + out.string() +
+                                    "' 2>'" + err.string() + "' </dev/null";
+        const int raw = std::system(command.c_str());
+        ProgramRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = readAll(out);
+        run.err = readAll(err);
+        return run;
+    }
+
+    fs::path writeScript(const std::string& text) {
+        const fs::path path = m_folder / "script.hs";
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(HandsetCommandTest, AScriptThatRunsToItsEndExitsZero) {
+    const ProgramRun run = handset("script '" + writeScript("# fine\n\ntime\nwait 10\n").string() + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2006-01-01 00:00:00.000\nwaited 10 ms\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(HandsetCommandTest, ErrorsAndFailedExpectationsExitOneAtTheirLine) {
+    ProgramRun run = handset("script '" + writeScript("time\nreg get HKXX\\A B\ntime\n").string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "2006-01-01 00:00:00.000\n");
+    EXPECT_EQ(run.err, "error: 2: unknown registry root: HKXX\n");
+
+    run = handset("script '" + writeScript("expect window Nothing\ntime\n").string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "expect failed: 1: a window of class Nothing, no window of class Nothing\n");
+
+    run = handset("script '" + (m_folder / "missing.hs").string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
+}
+
+TEST_F(HandsetCommandTest, AnImageKeepsWhatRegAndScriptsWroteToIt) {
+    const std::string image = "'" + (m_folder / "image").string() + "'";
+    ProgramRun run = handset("reg --image " + image + " set 'HKCU\\Software\\Kept' Text sz 'two words'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "set Text REG_SZ \"two words\"\n");
+
+    run = handset("script '" + writeScript("expect reg HKCU\\Software\\Kept Text sz \"two words\"\n"
+                                           "reg set HKCU\\Software\\Kept Count dword 5\n")
+                                   .string() +
+                  "' --image " + image);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    run = handset("reg --image " + image + " list 'HKCU\\Software\\Kept'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Text REG_SZ \"two words\"\nCount REG_DWORD 0x00000005 (5)\n");
+
+    run = handset("reg --image " + image + " get 'HKCU\\Software\\Kept' Count extra");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: 1: usage: reg get PATH NAME\n");
+}
+
+TEST_F(HandsetCommandTest, ADamagedRegistryStoreFailsTheBoot) {
+    const fs::path image = m_folder / "image";
+    ASSERT_EQ(handset("reg --image '" + image.string() + "' set 'HKCU\\A' B dword 1").status, 0);
+    const fs::path store = device::registryStorePath(image);
+    ASSERT_TRUE(fs::exists(store));
+    for (const auto& entry : fs::directory_iterator(store.parent_path())) {
+        if (entry.path().filename().string().starts_with(store.filename().string() + "-")) {
+            fs::remove(entry.path()); // a journal beside the store would repair it
+        }
+    }
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    const ProgramRun run = handset("script '" + writeScript("time\n").string() + "' --image '" + image.string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
+}
+
+TEST_F(HandsetCommandTest, HelpListsTheConsoleCommands) {
+    const ProgramRun run = handset("help");
+    EXPECT_EQ(run.status, 0);
+    for (const std::string command : {"script FILE", "run [--image DIR]", "  expect event \"TEXT\"", "  reg list PATH"}) {
+        EXPECT_NE(run.out.find(command), std::string::npos) << command;
+    }
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// A handset killed with SIGKILL right after the resident program saved its settings keeps them:
+// booting the same image again shows the saved values.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/booted_machine.h"
+
+namespace {
+
+class RunningHandset {
+public:
+    explicit RunningHandset(const std::string& image) {
+        int toChild[2];
+        int fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            execl(HANDSET_BINARY, HANDSET_BINARY, "run", "--image", image.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_input = toChild[1];
+        m_output = fdopen(fromChild[0], "r");
+    }
+    ~RunningHandset() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        close(m_input);
+        fclose(m_output);
+    }
+
+    void send(const std::string& line) {
+        std::string text = line + "\n";
+        ASSERT_EQ(write(m_input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    /// Reads output lines until one contains the text; false at the end of the output.
+    bool waitFor(const std::string& text) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, m_output)) {
+            if (std::string(buffer).find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void killHard() {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        EXPECT_TRUE(WIFSIGNALED(status));
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    FILE* m_output = nullptr;
+};
+
+TEST(KillDurability, SettingsSavedJustBeforeASigkillSurviveTheNextBoot) {
+    testing_support::TemporaryFolder folder;
+    std::string image = (folder.path() / "image").string();
+    {
+        RunningHandset handset(image);
+        handset.send(R"(reg set HKCU\Software\Norv\NorvPlus Settings sz "11")");
+        handset.send(R"(launch "\Windows\norvplus.exe")");
+        ASSERT_TRUE(handset.waitFor("pid "));
+        handset.send("post __NORVPLUS__ 1624");
+        handset.send(R"(button "Cancel")");
+        ASSERT_TRUE(handset.waitFor("Cancel"));
+        handset.send(R"(reg get HKCU\Software\Norv\NorvPlus fwdProfile)");
+        ASSERT_TRUE(handset.waitFor("(255)"));
+        handset.killHard();
+    }
+    std::string script = (folder.path() / "check.hs").string();
+    FILE* file = std::fopen(script.c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("expect reg HKCU\\Software\\Norv\\NorvPlus Settings sz \"1100000000000000\"\n"
+               "expect reg HKCU\\Software\\Norv\\NorvPlus fwdProfile dword 255\n",
+               file);
+    std::fclose(file);
+    std::string command = std::string(HANDSET_BINARY) + " script " + script + " --image " + image + " >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+} // namespace
