@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/types.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -18,7 +20,7 @@ class Database;
 
 /// A prepared statement. Each use binds, steps and is reset by the next bind round (`reset()`), so
 /// a statement kept by the store can be reused across calls.
-class Statement {
+class PLATFORM_API Statement {
 public:
     Statement() = default;
     Statement(Database& database, std::string_view sql);
@@ -47,7 +49,7 @@ private:
 };
 
 /// One open connection.
-class Database {
+class PLATFORM_API Database {
 public:
     enum class OpenMode { ExistingOnly, CreateIfMissing };
 

@@ -1,0 +1,80 @@
+// A registry store in a fresh temporary folder, made the current one for the registry calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/registry.h"
+#include "registry/store.h"
+
+namespace registry_test {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("registry-test-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+        std::filesystem::create_directories(m_folder);
+        reopen();
+    }
+
+    void TearDown() override {
+        close();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    std::filesystem::path storeFile() const { return m_folder / "registry.db"; }
+
+    void close() {
+        platform::setCurrentRegistry(nullptr);
+        m_store.reset();
+    }
+
+    void reopen() {
+        close();
+        auto opened = platform::RegistryStore::open(storeFile());
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        m_store = std::move(opened.value());
+        platform::setCurrentRegistry(m_store.get());
+    }
+
+    platform::RegistryStore& store() { return *m_store; }
+
+    /// Creates a key path under a root and returns its handle.
+    static HKEY create(HKEY root, const char16_t* path, DWORD* disposition = nullptr) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                 disposition),
+                  ERROR_SUCCESS);
+        return key;
+    }
+
+    /// Writes a REG_SZ with its terminating NUL.
+    static LONG setText(HKEY key, const char16_t* name, std::u16string_view text) {
+        std::u16string terminated(text);
+        return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(terminated.c_str()),
+                             static_cast<DWORD>((terminated.size() + 1) * sizeof(char16_t)));
+    }
+
+    static LONG setDword(HKEY key, const char16_t* name, DWORD value) {
+        return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
+
+    static std::vector<BYTE> bytesOf(std::u16string_view text) {
+        auto begin = reinterpret_cast<const BYTE*>(text.data());
+        return std::vector<BYTE>(begin, begin + text.size() * sizeof(char16_t));
+    }
+
+    std::filesystem::path m_folder;
+    std::unique_ptr<platform::RegistryStore> m_store;
+};
+
+} // namespace registry_test
