@@ -4,8 +4,29 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fstream>
+#include <string>
+
 #include "registry/store.h"
 #include "support/booted_machine.h"
+
+namespace {
+
+// Bytes this process handed to write(): with nothing else writing during the run, that is what
+// the registry store wrote to its journal and database files.
+std::uint64_t bytesWrittenByProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "wchar:") {
+            return value;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::uint64_t virtualMs = 24ull * 60 * 60 * 1000;
@@ -21,17 +42,21 @@ int main(int argc, char** argv) {
     platform::RegistryStore* store = platform::currentRegistry();
     std::uint64_t bytesBefore = store->bytesWritten();
     std::uint64_t commitsBefore = store->commitCount();
+    std::uint64_t processBytesBefore = bytesWrittenByProcess();
     auto start = std::chrono::steady_clock::now();
     machine->runFor(virtualMs);
     double hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::uint64_t bytes = store->bytesWritten() - bytesBefore;
     std::uint64_t commits = store->commitCount() - commitsBefore;
+    std::uint64_t processBytes = bytesWrittenByProcess() - processBytesBefore;
     double virtualSeconds = static_cast<double>(virtualMs) / 1000.0;
     std::printf("virtual time          %.0f s\n", virtualSeconds);
     std::printf("host time             %.3f s\n", hostSeconds);
     std::printf("virtual s per host s  %.0f\n", virtualSeconds / hostSeconds);
-    std::printf("registry bytes        %llu (%.1f per status cycle)\n", static_cast<unsigned long long>(bytes),
-                static_cast<double>(bytes) / (virtualSeconds / 2.0));
+    std::printf("journal bytes         %llu (the store's count of journal frames)\n",
+                static_cast<unsigned long long>(bytes));
+    std::printf("bytes written         %llu (%.0f per status cycle; every write() of the process)\n",
+                static_cast<unsigned long long>(processBytes), static_cast<double>(processBytes) / (virtualSeconds / 2.0));
     std::printf("registry commits      %llu\n", static_cast<unsigned long long>(commits));
     return machine->processes().empty() ? 1 : 0;
 }
