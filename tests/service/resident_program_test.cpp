@@ -24,6 +24,11 @@ struct ScreenSize {
     int height;
 };
 
+std::string screenName(const ScreenSize& screen)
+{
+    return std::to_string(screen.width) + "x" + std::to_string(screen.height);
+}
+
 class ResidentProgram : public ::testing::Test {
 protected:
     void TearDown() override
@@ -115,7 +120,8 @@ TEST_P(ResidentProgramOnScreen, MainWindowIsHiddenAndOffTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(PortraitAndLandscape, ResidentProgramOnScreen,
-                         ::testing::Values(ScreenSize{240, 320}, ScreenSize{320, 240}));
+                         ::testing::Values(ScreenSize{240, 320}, ScreenSize{320, 240}),
+                         [](const auto& info) { return screenName(info.param); });
 
 struct QuickMenuCase {
     ScreenSize screen;
@@ -153,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Landscape: half of each side, 160 x 120.
         QuickMenuCase{{320, 240}, {160, 94, 320, 214}},
         // A narrow screen still gets the least width of 140.
-        QuickMenuCase{{200, 200}, {60, 74, 200, 174}}));
+        QuickMenuCase{{200, 200}, {60, 74, 200, 174}}),
+    [](const auto& info) { return screenName(info.param.screen); });
 
 TEST_F(ResidentProgram, SecondCopyEndsAfterFiveAttemptsAndLeavesTheFirstRunning)
 {
