@@ -1,8 +1,12 @@
 # Device modules: programs and libraries that the handset loads from its file system. Each is an
 # ELF shared object named as on the device ("norvplus.exe"), built with hidden visibility so that it
-# exports only its entry points, and linked against the platform.
+# exports only its entry points, and linked against the platform. Modules land in the folder a
+# fresh image takes its \Windows files from, unless OUTPUT_DIR names another (test modules).
 function(add_device_module target)
-    cmake_parse_arguments(ARG "" "DEVICE_NAME;RESOURCES" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "DEVICE_NAME;RESOURCES;OUTPUT_DIR" "SOURCES" ${ARGN})
+    if(NOT ARG_OUTPUT_DIR)
+        set(ARG_OUTPUT_DIR ${HANDSET_MODULE_DIR})
+    endif()
     set(sources ${ARG_SOURCES})
     if(ARG_RESOURCES)
         set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
@@ -20,10 +24,12 @@ function(add_device_module target)
         PREFIX ""
         OUTPUT_NAME ${ARG_DEVICE_NAME}
         SUFFIX ""
-        LIBRARY_OUTPUT_DIRECTORY ${HANDSET_MODULE_DIR}
+        LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
     target_link_libraries(${target} PRIVATE platform)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
-    add_dependencies(device_modules ${target})
+    if(ARG_OUTPUT_DIR STREQUAL HANDSET_MODULE_DIR)
+        add_dependencies(device_modules ${target})
+    endif()
 endfunction()
