@@ -60,8 +60,11 @@ Outcome closeCommand(CommandContext& context, CommandArguments arguments) {
     }
     auto result = context.machine.send(window, WM_CLOSE, 0, 0);
     // A window that closes may be gone before its answer is seen; that is the close succeeding.
+    // One that is still there without answering is busy with the close, typically asking the user
+    // a question first, which the script answers next.
     if (!result && windowExists(context.machine, window)) {
-        return Outcome::error("close: " + result.error());
+        context.out << "close pending " << formatWindowHandle(window) << '\n';
+        return Outcome::done();
     }
     context.out << "closed " << formatWindowHandle(window) << '\n';
     return Outcome::done();

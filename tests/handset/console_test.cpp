@@ -58,6 +58,39 @@ int echoEntry(HINSTANCE instance, LPCWSTR) {
     return static_cast<int>(message.wParam);
 }
 
+// A program whose window asks before it closes: WM_CLOSE shows a message box, and the window
+// goes once the box is answered.
+LRESULT askingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        MessageBox(window, u"Quit?", u"Asking", MB_OK);
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+int askingEntry(HINSTANCE instance, LPCWSTR) {
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = askingProcedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = u"AskingWindow";
+    RegisterClass(&windowClass);
+    if (CreateWindowEx(0, u"AskingWindow", u"Asking", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, instance,
+                       nullptr) == nullptr) {
+        return 1;
+    }
+    MSG message{};
+    while (GetMessage(&message, nullptr, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
 struct ScriptRun {
     int status = 0;
     std::string out;
@@ -81,6 +114,7 @@ protected:
         device::registerBuiltins(*m_machine);
         m_machine->registerBuiltin(u"\\Windows\\exitseven.exe", exitSevenEntry);
         m_machine->registerBuiltin(u"\\Windows\\echo.exe", echoEntry);
+        m_machine->registerBuiltin(u"\\Windows\\asking.exe", askingEntry);
     }
 
     void TearDown() override {
@@ -294,6 +328,26 @@ expect exit echo.exe 3
 
     const ScriptRun failed = run("expect window EchoWindow \"Other\"\n");
     EXPECT_EQ(failed.status, 1);
+}
+
+TEST_F(ConsoleTest, AWindowThatAsksBeforeClosingIsAnsweredWithButton) {
+    const ScriptRun result = run(R"(launch asking.exe
+idle
+close AskingWindow
+expect event "messagebox ""Asking"" ""Quit?"""
+expect window AskingWindow
+button "OK"
+idle
+expect nowindow AskingWindow
+expect exit asking.exe 0
+button "OK"
+)");
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_TRUE(std::regex_match(result.out, std::regex("pid [0-9]+\nidle\nclose pending 0x[0-9A-F]{8}\nok\nok\n"
+                                                        "clicked \"OK\"\nidle\nok\nok\n")))
+        << result.out;
+    // The box is gone, so the last tap finds no button: an error at its line.
+    EXPECT_EQ(result.err.rfind("error: 10: button \"OK\": ", 0), 0u) << result.err;
 }
 
 // The reference page lists every command of the table, so that `help` and the page agree.
