@@ -12,11 +12,13 @@
 #include "device/image.h"
 #include "platform/host/machine.h"
 #include "platform/user.h"
+#include "registry/store.h"
 
 namespace {
 
 const std::u16string_view PROGRAM_PATH = u"\\Windows\\norvplus.exe";
 const UINT MSG_TRAY_MENU = 3001;
+const UINT MSG_DIVERT_FAILED = 1624;
 const LPARAM STYLUS_DOWN = WM_LBUTTONDOWN;
 
 struct ScreenSize {
@@ -38,7 +40,7 @@ protected:
             std::filesystem::remove_all(m_imageDir);
     }
 
-    void boot(ScreenSize screen)
+    void boot(ScreenSize screen, std::string_view registrySeed = {})
     {
         setenv("HANDSET_MODULE_DIR", HANDSET_MODULE_DIR, 1);
         std::string pattern = (std::filesystem::temp_directory_path() / "norvplus-test-XXXXXX").string();
@@ -48,6 +50,12 @@ protected:
         std::filesystem::remove(m_imageDir);
         platform::Status prepared = device::prepareImage(m_imageDir);
         ASSERT_TRUE(prepared.ok()) << prepared.error();
+        if (!registrySeed.empty()) {
+            auto store = platform::RegistryStore::open(device::registryStorePath(m_imageDir));
+            ASSERT_TRUE(store.ok()) << store.error();
+            platform::Status imported = store.value()->importText(registrySeed);
+            ASSERT_TRUE(imported.ok()) << imported.error();
+        }
 
         platform::MachineConfig config;
         config.imageDir = m_imageDir;
@@ -91,6 +99,18 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // The main key as the store's text export shows it, which names the exact bytes of each value;
+    // the device is shut down first so that everything it wrote is in the store.
+    std::string exportMainKey()
+    {
+        m_machine.reset();
+        auto store = platform::RegistryStore::open(device::registryStorePath(m_imageDir));
+        EXPECT_TRUE(store.ok()) << store.error();
+        if (!store.ok())
+            return {};
+        return store.value()->exportText(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
     }
 
     std::filesystem::path m_imageDir;
@@ -203,6 +223,40 @@ TEST_F(ResidentProgram, ClosingTheMainWindowEndsTheProgramWithExitCodeZero)
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->exitCode, 0u);
     EXPECT_FALSE(topLevelWindow(u"__NORVPLUS__"));
+}
+
+TEST_F(ResidentProgram, SavedAndPublishedValuesHaveTheLayoutTheTodayItemReads)
+{
+    boot({240, 320}, "key HKCU\\Software\\Norv\\NorvPlus\nvalue \"Settings\" sz \"1011\"\n");
+    launchProgram();
+    // The first status cycle publishes at 10 s; the Cancel answer of the divert failure box saves.
+    m_machine->runFor(10500);
+    HWND mainWindow = m_machine->findWindow(u"__NORVPLUS__", std::nullopt);
+    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_TRUE(m_machine->post(mainWindow, MSG_DIVERT_FAILED, 0, 0));
+    m_machine->runFor(100);
+    platform::Status clicked = m_machine->clickButton(u"Cancel");
+    ASSERT_TRUE(clicked.ok()) << clicked.error();
+    m_machine->runFor(100);
+
+    std::string exported = exportMainKey();
+    // A text shown as sz holds exactly its characters and one terminating NUL, and a dword exactly
+    // four bytes; anything else would be exported in its raw form.
+    const char* expectedLines[] = {
+        "value \"Settings\" sz \"1011000000000000\"\n",
+        "value \"OPTION\" sz \"B\"\n",
+        "value \"ShowDate\" sz \"N\"\n",
+        "value \"phnProfile\" dword 0x00000000\n",
+        "value \"fwdProfile\" dword 0x000000FF\n",
+        "value \"fwdinprogress\" dword 0x00000000\n",
+        "value \"Opr\" sz \"\"\n",
+        "value \"Flags\" sz \"0000\"\n",
+        "value \"BTRY\" dword 0x00000064\n",
+        "value \"MEM\" dword 0x00000064\n",
+        "value \"AVAIL\" dword 0x08000000\n",
+    };
+    for (const char* line : expectedLines)
+        EXPECT_NE(exported.find(line), std::string::npos) << "missing " << line << "in\n" << exported;
 }
 
 } // namespace
