@@ -237,12 +237,19 @@ void Scheduler::yield() {
 }
 
 std::uint64_t Scheduler::nowMs() const {
+    if (m_mode == ClockMode::RealTime) {
+        // In real time the device clock is the wall clock since boot, read whenever it is asked.
+        auto elapsed = std::chrono::steady_clock::now() - m_realBase;
+        auto ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        if (ms > m_nowMs) {
+            m_nowMs = ms;
+        }
+    }
     return m_nowMs;
 }
 
 void Scheduler::syncRealTime() {
-    auto elapsed = std::chrono::steady_clock::now() - m_realBase;
-    advanceTo(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    nowMs();
 }
 
 } // namespace platform::kernel

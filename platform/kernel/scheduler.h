@@ -130,7 +130,7 @@ private:
     SimThread* m_running = nullptr;
     std::vector<std::shared_ptr<SimThread>> m_threads;
     std::size_t m_cursor = 0;
-    std::uint64_t m_nowMs = 0;
+    mutable std::uint64_t m_nowMs = 0;
     std::chrono::steady_clock::time_point m_realBase;
 };
 
