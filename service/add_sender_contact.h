@@ -1,11 +1,6 @@
 // Saving the sender of a text message to Contacts from the Inbox message window.
 #pragma once
 
-// The standard headers come before the platform's, whose wcstol would otherwise be taken into
-// the standard library's own overloads of it.
-#include <atomic>
-#include <string>
-
 #include "platform/platform.h"
 
 // The Inbox message window's own procedure, kept when the window watch hooks it.

@@ -2,11 +2,6 @@
 // forwarding page.
 #pragma once
 
-// The standard headers come before the platform's, whose wcstol would otherwise be taken into
-// the standard library's own overloads of it.
-#include <atomic>
-#include <string>
-
 #include "platform/platform.h"
 
 // The call forwarding page's own procedure, kept when the window watch hooks the page.

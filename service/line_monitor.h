@@ -1,10 +1,7 @@
 // The cellular line: operator name, network availability and the line's forwarding state.
 #pragma once
 
-// The standard headers come before the platform's, whose wcstol would otherwise be taken into
-// the standard library's own overloads of it.
 #include <atomic>
-#include <string>
 
 #include "platform/platform.h"
 

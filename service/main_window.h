@@ -5,11 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The standard headers come before the platform's, whose wcstol would otherwise be taken into
-// the standard library's own overloads of it.
-#include <atomic>
-#include <string>
-
 #include "platform/platform.h"
 #include "resource.h"
 

@@ -1,11 +1,6 @@
 // The phone profile list dialog.
 #pragma once
 
-// The standard headers come before the platform's, whose wcstol would otherwise be taken into
-// the standard library's own overloads of it.
-#include <atomic>
-#include <string>
-
 #include "platform/platform.h"
 
 #define IDD_PHONE_PROFILE_LIST 137

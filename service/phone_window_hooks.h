@@ -2,10 +2,7 @@
 // finds the phone application's window.
 #pragma once
 
-// The standard headers come before the platform's, whose wcstol would otherwise be taken into
-// the standard library's own overloads of it.
 #include <atomic>
-#include <string>
 
 #include "platform/platform.h"
 

@@ -2,11 +2,6 @@
 // window and the message loop.
 #pragma once
 
-// The standard headers come before the platform's, whose wcstol would otherwise be taken into
-// the standard library's own overloads of it.
-#include <atomic>
-#include <string>
-
 #include "platform/platform.h"
 
 // Fixed at start-up and only read afterwards.

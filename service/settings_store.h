@@ -2,12 +2,8 @@
 // HKEY_CURRENT_USER\Software\Norv\NorvPlus.
 #pragma once
 
-#include <cstdint>
-
-// The standard headers come before the platform's, whose wcstol would otherwise be taken into
-// the standard library's own overloads of it.
 #include <atomic>
-#include <string>
+#include <cstdint>
 
 #include "platform/platform.h"
 

@@ -1,11 +1,6 @@
 // The small window that shows the battery or memory text for a few seconds.
 #pragma once
 
-// The standard headers come before the platform's, whose wcstol would otherwise be taken into
-// the standard library's own overloads of it.
-#include <atomic>
-#include <string>
-
 #include "platform/platform.h"
 
 // wParam: the kind (0 battery, 1 memory); lParam: the text, which the window copies.
