@@ -347,22 +347,34 @@ LONG RegistryStore::flush() {
     }
     // With synchronous=NORMAL a checkpoint syncs the journal before it copies it into the database
     // and syncs the database after, which makes every commit so far durable.
-    int result = sqlite3_wal_checkpoint_v2(m_database.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int result = checkpoint(m_database.handle(), nullptr);
     return result == SQLITE_OK ? ERROR_SUCCESS : failure(result, true);
 }
 
 int RegistryStore::onJournalCommit(void* self, sqlite3* connection, const char* databaseName, int pagesInJournal) {
     auto* store = static_cast<RegistryStore*>(self);
-    // The journal restarts from its beginning after a checkpoint, so a smaller count is a fresh run.
+    // A smaller count than last time means the journal restarted after a checkpoint.
     int added = pagesInJournal >= store->m_journalPages ? pagesInJournal - store->m_journalPages : pagesInJournal;
     store->m_bytesWritten += static_cast<std::uint64_t>(added) *
                              (static_cast<std::uint64_t>(store->m_pageSize) + kJournalFrameHeaderBytes);
     store->m_journalPages = pagesInJournal;
     // Taking over the hook replaces SQLite's automatic checkpoint, so it is done here.
     if (pagesInJournal >= kCheckpointPages) {
-        sqlite3_wal_checkpoint_v2(connection, databaseName, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        store->checkpoint(connection, databaseName);
     }
     return SQLITE_OK;
+}
+
+int RegistryStore::checkpoint(sqlite3* connection, const char* databaseName) {
+    int framesInJournal = 0;
+    int framesCopied = 0;
+    int result = sqlite3_wal_checkpoint_v2(connection, databaseName, SQLITE_CHECKPOINT_PASSIVE, &framesInJournal,
+                                           &framesCopied);
+    // A journal copied completely starts again from its beginning at the next commit.
+    if (result == SQLITE_OK && framesCopied == framesInJournal) {
+        m_journalPages = 0;
+    }
+    return result;
 }
 
 LONG RegistryStore::failure(int sqliteResult, bool writing) {

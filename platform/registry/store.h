@@ -137,6 +137,7 @@ private:
     LONG endWrite(LONG result);
     LONG failure(int sqliteResult, bool writing);
     /// Counts the journal bytes of each commit and checkpoints the journal when it grows large.
+    int checkpoint(sqlite3* connection, const char* databaseName);
     static int onJournalCommit(void* self, sqlite3* connection, const char* databaseName, int pagesInJournal);
 
     std::filesystem::path m_file;
