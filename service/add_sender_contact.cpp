@@ -3,13 +3,11 @@
 WNDPROC inboxPreviousProcedure = nullptr;
 HWND inboxHookedWindow = nullptr;
 
-void readContactsDatabaseName()
-{
+void readContactsDatabaseName() {
     // FIXME: look up the contacts database.
 }
 
-LRESULT inboxMessageHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT inboxMessageHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // FIXME: add the "save sender to contact" menu line and handle its command.
     return CallWindowProc(inboxPreviousProcedure, window, message, wParam, lParam);
 }

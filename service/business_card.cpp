@@ -2,10 +2,6 @@
 
 // FIXME: the business card exchange is not built: no menu is shown and nothing is sent.
 
-void showCardMenu(int, int)
-{
-}
+void showCardMenu(int, int) {}
 
-void sendCardByInfrared()
-{
-}
+void sendCardByInfrared() {}

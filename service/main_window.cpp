@@ -50,22 +50,20 @@ const int QUICK_MENU_MIN_WIDTH = 140;
 const int QUICK_MENU_MAX_HEIGHT = 140;
 const int MENU_BAR_HEIGHT = 26;
 
-bool isTrayTap(LPARAM lParam)
-{
+bool isTrayTap(LPARAM lParam) {
     return lParam == WM_LBUTTONDOWN;
 }
 
-bool hasClassName(HWND window, const WCHAR* className)
-{
+bool hasClassName(HWND window, const WCHAR* className) {
     WCHAR text[TEXT_BUFFER_UNITS] = {};
     GetClassName(window, text, TEXT_BUFFER_UNITS);
     return lstrcmpi(text, className) == 0;
 }
 
 // The first top-level window of class "Dialog" that has a child control with this id.
-HWND findDialogWithControl(int controlId)
-{
-    for (HWND window = FindWindow(u"Dialog", nullptr); window != nullptr; window = GetWindow(window, GW_HWNDNEXT)) {
+HWND findDialogWithControl(int controlId) {
+    for (HWND window = FindWindow(u"Dialog", nullptr); window != nullptr;
+         window = GetWindow(window, GW_HWNDNEXT)) {
         if (hasClassName(window, u"Dialog") && GetDlgItem(window, controlId) != nullptr)
             return window;
     }
@@ -74,25 +72,23 @@ HWND findDialogWithControl(int controlId)
 
 // Puts a hook procedure in place of a window's own, keeping the own one for the hook. A window
 // that already runs the hook keeps its saved procedure, so that the hook never calls itself.
-void hookWindow(HWND window, WNDPROC hook, WNDPROC& previousProcedure)
-{
+void hookWindow(HWND window, WNDPROC hook, WNDPROC& previousProcedure) {
     if (GetWindowLongPtr(window, GWL_WNDPROC) == reinterpret_cast<LONG_PTR>(hook))
         return;
-    previousProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(hook)));
+    previousProcedure =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(hook)));
 }
 
 // The modal dialogs end with 1 when they changed something; -1 means the dialog could not be
 // created at all, which is treated like a dialog that changed nothing.
-int runDialog(int templateId, HWND owner, DLGPROC dialogProc)
-{
+int runDialog(int templateId, HWND owner, DLGPROC dialogProc) {
     int result = DialogBoxParam(programInstance, MAKEINTRESOURCE(templateId), owner, dialogProc, 0);
     return result == -1 ? 0 : result;
 }
 
-void showTipsWindow(int kind, const WCHAR* text)
-{
-    HWND tips = CreateWindowEx(0, u"PALKAOTips", nullptr, WS_VISIBLE, 0, 0, 0, 0, nullptr, nullptr, programInstance,
-                               nullptr);
+void showTipsWindow(int kind, const WCHAR* text) {
+    HWND tips = CreateWindowEx(0, u"PALKAOTips", nullptr, WS_VISIBLE, 0, 0, 0, 0, nullptr, nullptr,
+                               programInstance, nullptr);
     if (tips == nullptr)
         return;
     SendMessage(tips, MSG_TIPS_SHOW, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(text));
@@ -101,8 +97,7 @@ void showTipsWindow(int kind, const WCHAR* text)
     bringToForeground(tips);
 }
 
-void openQuickMenu()
-{
+void openQuickMenu() {
     int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int width = screenWidth / 2;
@@ -122,16 +117,14 @@ void openQuickMenu()
     bringToForeground(menu);
 }
 
-void onStartDelay(HWND window)
-{
+void onStartDelay(HWND window) {
     KillTimer(window, TIMER_START_DELAY);
     SetTimer(window, TIMER_FIRST_CYCLE, FIRST_CYCLE_MS, nullptr);
     SetTimer(window, TIMER_WINDOW_WATCH, WINDOW_WATCH_MS, nullptr);
 }
 
 // Starts the messenger when a data connection has just come up, and signs it in.
-void signInMessengerOnNewConnection(HWND window, bool wasGprsConnected)
-{
+void signInMessengerOnNewConnection(HWND window, bool wasGprsConnected) {
     bool connectionCameUp = statusRecord.gprsConnected && statusRecord.gprsConnected != wasGprsConnected;
     if (!messengerHasCredentials() || !appSettings.messengerOnGprs)
         return;
@@ -151,8 +144,7 @@ void signInMessengerOnNewConnection(HWND window, bool wasGprsConnected)
         SendMessage(window, MSG_MESSENGER_SIGNIN, 0, 0);
 }
 
-void onStatusCycle(HWND window, UINT_PTR timerId)
-{
+void onStatusCycle(HWND window, UINT_PTR timerId) {
     if (cycleBusy)
         return;
     cycleBusy = true;
@@ -186,8 +178,7 @@ void onStatusCycle(HWND window, UINT_PTR timerId)
     cycleBusy = false;
 }
 
-void watchInboxDialog()
-{
+void watchInboxDialog() {
     if (!appSettings.saveSmsSender) {
         inboxDialog = nullptr;
         return;
@@ -209,8 +200,7 @@ void watchInboxDialog()
     }
 }
 
-void watchMessengerWindow()
-{
+void watchMessengerWindow() {
     if (!messengerHasCredentials())
         return;
     if (!appSettings.messengerOnGprs && !appSettings.showMessenger && !appSettings.messengerAfterCall)
@@ -236,8 +226,7 @@ void watchMessengerWindow()
         updateIndicators();
 }
 
-void watchForwardingPage()
-{
+void watchForwardingPage() {
     if (!appSettings.divertProfilesEnabled || FindWindow(u"CPL_Phone", nullptr) == nullptr)
         return;
     HWND page = FindWindow(u"Dialog", nullptr);
@@ -252,8 +241,7 @@ void watchForwardingPage()
     hookWindow(page, forwardingPageHook, forwardingPagePreviousProcedure);
 }
 
-void onWindowWatch()
-{
+void onWindowWatch() {
     if (appSettings.divertInProgress)
         animateMainIcon();
     else if (iconFrame >= 0)
@@ -263,14 +251,12 @@ void onWindowWatch()
     watchForwardingPage();
 }
 
-void onSignInRetry(HWND window)
-{
+void onSignInRetry(HWND window) {
     KillTimer(window, TIMER_SIGNIN_RETRY);
     PostMessage(window, MSG_MESSENGER_SIGNIN, 1, 0);
 }
 
-void onTimer(HWND window, UINT_PTR timerId)
-{
+void onTimer(HWND window, UINT_PTR timerId) {
     switch (timerId) {
     case TIMER_START_DELAY:
         onStartDelay(window);
@@ -288,38 +274,33 @@ void onTimer(HWND window, UINT_PTR timerId)
     }
 }
 
-void onCommand(WORD command)
-{
+void onCommand(WORD command) {
     if (command == CMD_CARD_INFRARED)
         sendCardByInfrared();
     else if (command == CMD_CARD_BLUETOOTH)
         startProgram(u"\\Windows\\BTBusinessCard.exe", nullptr);
 }
 
-void onRefreshLine(WPARAM withForwarding)
-{
+void onRefreshLine(WPARAM withForwarding) {
     if (lineRefreshThread != nullptr)
         return;
     // The new thread runs only once this thread gives the CPU up, so the handle is stored before
     // the worker can reach its end and empty it.
-    lineRefreshThread = CreateThread(nullptr, 0, lineRefreshWorker, reinterpret_cast<LPVOID>(withForwarding), 0,
-                                     nullptr);
+    lineRefreshThread =
+        CreateThread(nullptr, 0, lineRefreshWorker, reinterpret_cast<LPVOID>(withForwarding), 0, nullptr);
 }
 
-void onCallVibrate()
-{
+void onCallVibrate() {
     if (appSettings.vibrateOnAnswer)
         vibratePulse();
 }
 
-void onOptions(HWND owner)
-{
+void onOptions(HWND owner) {
     if (runDialog(IDD_OPTIONS, owner, optionsDialog) != 0)
         updateIndicators();
 }
 
-void onMessengerSignInStart(HWND window)
-{
+void onMessengerSignInStart(HWND window) {
     HWND messenger = messengerWindow;
     if (!IsWindow(messenger) || messengerSignInPending)
         return;
@@ -330,8 +311,7 @@ void onMessengerSignInStart(HWND window)
     PostMessage(window, MSG_MESSENGER_SIGNIN, 1, 0);
 }
 
-void onMessengerSignInDialog(HWND window)
-{
+void onMessengerSignInDialog(HWND window) {
     HWND messenger = messengerWindow;
     if (!IsWindow(messenger))
         return;
@@ -351,8 +331,7 @@ void onMessengerSignInDialog(HWND window)
     bringToForeground(foregroundBeforeSignIn);
 }
 
-void onMessengerSignIn(HWND window, WPARAM phase)
-{
+void onMessengerSignIn(HWND window, WPARAM phase) {
     if (!appSettings.messengerAfterCall && !appSettings.messengerOnGprs)
         return;
     if (phase == 0)
@@ -361,11 +340,11 @@ void onMessengerSignIn(HWND window, WPARAM phase)
         onMessengerSignInDialog(window);
 }
 
-void onDivertFailed()
-{
+void onDivertFailed() {
     WCHAR text[TEXT_BUFFER_UNITS] = {};
     LoadString(programInstance, IDS_DIVERT_FAILED, text, TEXT_BUFFER_UNITS);
-    int answer = MessageBox(GetForegroundWindow(), text, programCaption, MB_RETRYCANCEL | MB_ICONINFORMATION | MB_TOPMOST);
+    int answer = MessageBox(GetForegroundWindow(), text, programCaption,
+                            MB_RETRYCANCEL | MB_ICONINFORMATION | MB_TOPMOST);
     if (answer == IDRETRY) {
         startDivertWorker();
         return;
@@ -375,8 +354,7 @@ void onDivertFailed()
     updateIndicators();
 }
 
-void onTrayMenu()
-{
+void onTrayMenu() {
     HWND menu = FindWindow(u"PALKAOMenu", nullptr);
     if (menu != nullptr) {
         DestroyWindow(menu);
@@ -385,8 +363,7 @@ void onTrayMenu()
     openQuickMenu();
 }
 
-void onTrayAlarm()
-{
+void onTrayAlarm() {
     startProgram(u"\\Windows\\ctlpnl.exe", u"cplmain.cpl,16,1");
 
     DWORD waitStart = GetTickCount();
@@ -411,8 +388,7 @@ void onTrayAlarm()
     SendMessage(control, WM_LBUTTONUP, 0, point);
 }
 
-void onTrayDivertProfile()
-{
+void onTrayDivertProfile() {
     if (appSettings.divertInProgress) {
         MessageBox(nullptr, u"Cannot access divert profile while call divert in progress, please wait.",
                    programCaption, MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
@@ -429,35 +405,30 @@ void onTrayDivertProfile()
     }
 }
 
-void onTrayPhoneProfile()
-{
+void onTrayPhoneProfile() {
     if (runDialog(IDD_PHONE_PROFILE_LIST, GetForegroundWindow(), phoneProfileListDialog) != 0)
         applyPhoneProfile();
 }
 
-void onTrayBattery()
-{
+void onTrayBattery() {
     WCHAR text[TEXT_BUFFER_UNITS] = {};
     _snwprintf(text, TEXT_BUFFER_UNITS, u"Battery: %d%%", statusRecord.batteryPercent);
     showTipsWindow(0, text);
 }
 
-void onTrayMemory()
-{
+void onTrayMemory() {
     WCHAR text[TEXT_BUFFER_UNITS] = {};
     formatMemoryText(text, TEXT_BUFFER_UNITS, statusRecord.memoryFreePercent, statusRecord.freeBytes);
     showTipsWindow(1, text);
 }
 
-void onTrayMessenger()
-{
+void onTrayMessenger() {
     HWND messenger = FindWindow(u"MSIM_WNDCLASSNAME", nullptr);
     if (messenger != nullptr)
         bringToForeground(messenger);
 }
 
-void onTrayTap(UINT message)
-{
+void onTrayTap(UINT message) {
     switch (message) {
     case MSG_TRAY_MENU:
         onTrayMenu();
@@ -497,8 +468,7 @@ void onTrayTap(UINT message)
 
 } // namespace
 
-LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         onCommand(LOWORD(wParam));
@@ -551,14 +521,15 @@ LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-void formatMemoryText(WCHAR* text, std::size_t count, std::int32_t freePercent, std::int32_t freeBytes)
-{
+void formatMemoryText(WCHAR* text, std::size_t count, std::int32_t freePercent, std::int32_t freeBytes) {
     const std::int32_t oneMegabyte = 1048576;
     const std::int32_t oneKilobyte = 1024;
     if (freeBytes > oneMegabyte)
-        _snwprintf(text, count, u"Memory: %d%% %0.1fM", freePercent, static_cast<double>(freeBytes) * (1.0 / 1048576.0));
+        _snwprintf(text, count, u"Memory: %d%% %0.1fM", freePercent,
+                   static_cast<double>(freeBytes) * (1.0 / 1048576.0));
     else if (freeBytes > oneKilobyte)
-        _snwprintf(text, count, u"Memory: %d%% %0.1fK", freePercent, static_cast<double>(freeBytes) * (1.0 / 1024.0));
+        _snwprintf(text, count, u"Memory: %d%% %0.1fK", freePercent,
+                   static_cast<double>(freeBytes) * (1.0 / 1024.0));
     else
         _snwprintf(text, count, u"Memory: %d%% %d", freePercent, freeBytes);
 }

@@ -3,18 +3,10 @@
 // FIXME: applying and checking phone profiles is not built: the sound settings are left alone and
 // the current profile is never found to differ.
 
-void loadRingToneDirectory()
-{
-}
+void loadRingToneDirectory() {}
 
-void applyPhoneProfile()
-{
-}
+void applyPhoneProfile() {}
 
-void checkPhoneProfile()
-{
-}
+void checkPhoneProfile() {}
 
-void vibratePulse()
-{
-}
+void vibratePulse() {}

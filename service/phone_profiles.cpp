@@ -2,16 +2,11 @@
 
 // FIXME: the phone profile store is not built: no profile is read or written.
 
-bool phoneProfilesMissing()
-{
+bool phoneProfilesMissing() {
     // Reporting the profiles as present keeps start-up from writing defaults that nothing reads.
     return false;
 }
 
-void createDefaultProfiles()
-{
-}
+void createDefaultProfiles() {}
 
-void loadPhoneProfile(int)
-{
-}
+void loadPhoneProfile(int) {}

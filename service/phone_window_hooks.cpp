@@ -13,8 +13,7 @@ std::atomic<bool> messengerSignInPending{false};
 namespace {
 
 // Puts a window's own procedure back if the window is still there and the hook is still in place.
-void restoreWindowProcedure(HWND window, WNDPROC& previousProcedure)
-{
+void restoreWindowProcedure(HWND window, WNDPROC& previousProcedure) {
     if (previousProcedure == nullptr)
         return;
     if (IsWindow(window))
@@ -24,20 +23,17 @@ void restoreWindowProcedure(HWND window, WNDPROC& previousProcedure)
 
 } // namespace
 
-void startPhoneWindowWatcher()
-{
+void startPhoneWindowWatcher() {
     // FIXME: the watcher thread is not built: the phone application's window is never hooked, so
     // the status cycle keeps its fast period.
 }
 
-void hookMessengerWindow(HWND)
-{
+void hookMessengerWindow(HWND) {
     // FIXME: the messenger hook is not built: the window is remembered by the caller but its
     // procedure is left alone.
 }
 
-void removeWindowHooks()
-{
+void removeWindowHooks() {
     // FIXME: the phone window, its first child and the messenger window are not hooked yet; their
     // procedures go back here, the child before the phone window, once they are.
     restoreWindowProcedure(inboxHookedWindow, inboxPreviousProcedure);

@@ -28,8 +28,7 @@ const int MAIN_WINDOW_SIZE = 10;
 // Tells whether this copy may go on. Gives S_OK with alreadyRunning clear for the first copy,
 // whose mutex handle then stays open for the life of the process; S_OK with alreadyRunning set
 // when another copy's window was found and brought forward; E_FAIL otherwise.
-HRESULT checkSingleInstance(const WCHAR* className, const WCHAR* caption, bool* alreadyRunning)
-{
+HRESULT checkSingleInstance(const WCHAR* className, const WCHAR* caption, bool* alreadyRunning) {
     *alreadyRunning = false;
     for (int attempt = 0; attempt < SINGLE_INSTANCE_ATTEMPTS; ++attempt) {
         HANDLE mutex = CreateMutex(nullptr, FALSE, className);
@@ -53,8 +52,7 @@ HRESULT checkSingleInstance(const WCHAR* className, const WCHAR* caption, bool* 
     return E_FAIL;
 }
 
-void restoreState()
-{
+void restoreState() {
     loadRingToneDirectory();
     loadSettings();
     readContactsDatabaseName();
@@ -65,8 +63,7 @@ void restoreState()
         loadDivertProfile(appSettings.divertProfile);
 }
 
-ATOM registerWindowClass(const WCHAR* className, WNDPROC windowProc)
-{
+ATOM registerWindowClass(const WCHAR* className, WNDPROC windowProc) {
     WNDCLASS windowClass = {};
     windowClass.style = 0;
     windowClass.lpfnWndProc = windowProc;
@@ -76,8 +73,7 @@ ATOM registerWindowClass(const WCHAR* className, WNDPROC windowProc)
     return RegisterClass(&windowClass);
 }
 
-void onCreate(HWND window)
-{
+void onCreate(HWND window) {
     INITCOMMONCONTROLSEX init = {};
     init.dwSize = sizeof(init);
     init.dwICC = ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES;
@@ -86,8 +82,7 @@ void onCreate(HWND window)
     SetTimer(window, TIMER_START_DELAY, START_DELAY_MS, nullptr);
 }
 
-void onDestroy(HWND window)
-{
+void onDestroy(HWND window) {
     KillTimer(window, TIMER_START_DELAY);
     KillTimer(window, TIMER_STATUS_CYCLE);
     KillTimer(window, TIMER_FIRST_CYCLE);
@@ -98,15 +93,13 @@ void onDestroy(HWND window)
     PostQuitMessage(0);
 }
 
-void onPaint(HWND window)
-{
+void onPaint(HWND window) {
     PAINTSTRUCT paint = {};
     BeginPaint(window, &paint);
     EndPaint(window, &paint);
 }
 
-LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         onCreate(window);
@@ -123,16 +116,14 @@ LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-void bringToForeground(HWND window)
-{
+void bringToForeground(HWND window) {
     if (window == nullptr)
         return;
     // The lowest bit of the handle asks for the window's owned windows to come along.
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(window) | 1));
 }
 
-void startProgram(const WCHAR* pathOrName, const WCHAR* commandLine)
-{
+void startProgram(const WCHAR* pathOrName, const WCHAR* commandLine) {
     PROCESS_INFORMATION info = {};
     if (!CreateProcess(pathOrName, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info))
         return;
@@ -142,8 +133,7 @@ void startProgram(const WCHAR* pathOrName, const WCHAR* commandLine)
         CloseHandle(info.hProcess);
 }
 
-MODULE_EXPORT int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+MODULE_EXPORT int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     programInstance = instance;
     lstrcpy(mainClassName, u"__NORVPLUS__");
     lstrcpy(programCaption, u"Norv Plus for Palk");
@@ -163,8 +153,9 @@ MODULE_EXPORT int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int offScreen = 2 * (screenWidth > screenHeight ? screenWidth : screenHeight);
-    mainWindow = CreateWindowEx(WS_EX_NOACTIVATE, mainClassName, nullptr, WS_POPUP, offScreen, offScreen,
-                                MAIN_WINDOW_SIZE, MAIN_WINDOW_SIZE, nullptr, nullptr, programInstance, nullptr);
+    mainWindow =
+        CreateWindowEx(WS_EX_NOACTIVATE, mainClassName, nullptr, WS_POPUP, offScreen, offScreen,
+                       MAIN_WINDOW_SIZE, MAIN_WINDOW_SIZE, nullptr, nullptr, programInstance, nullptr);
     if (mainWindow == nullptr)
         return 0;
     ShowWindow(mainWindow, SW_HIDE);

@@ -12,7 +12,7 @@ const WCHAR* const MAIN_KEY_PATH = u"Software\\Norv\\NorvPlus";
 const int SETTINGS_CHAR_COUNT = 16;
 
 // The options in the order of their characters in "Settings".
-bool AppSettings::* const settingsCharOrder[SETTINGS_CHAR_COUNT] = {
+bool AppSettings::*const settingsCharOrder[SETTINGS_CHAR_COUNT] = {
     &AppSettings::showAlarm,
     &AppSettings::showGprs,
     &AppSettings::showForward,
@@ -34,8 +34,7 @@ bool AppSettings::* const settingsCharOrder[SETTINGS_CHAR_COUNT] = {
 // Reads a text value into text, which holds TEXT_BUFFER_UNITS + 1 units. At most
 // TEXT_BUFFER_UNITS units are read, so the cleared last unit always terminates the text even when
 // the stored value carries no terminator of its own. A value that does not fit counts as absent.
-bool readTextValue(HKEY key, const WCHAR* name, WCHAR* text)
-{
+bool readTextValue(HKEY key, const WCHAR* name, WCHAR* text) {
     for (int i = 0; i <= TEXT_BUFFER_UNITS; ++i)
         text[i] = 0;
     DWORD size = TEXT_BUFFER_UNITS * sizeof(WCHAR);
@@ -44,8 +43,7 @@ bool readTextValue(HKEY key, const WCHAR* name, WCHAR* text)
 }
 
 // Reads a 32-bit value; anything but exactly four bytes counts as absent.
-bool readDwordValue(HKEY key, const WCHAR* name, std::int32_t* value)
-{
+bool readDwordValue(HKEY key, const WCHAR* name, std::int32_t* value) {
     DWORD data = 0;
     DWORD size = sizeof(data);
     DWORD type = 0;
@@ -57,22 +55,19 @@ bool readDwordValue(HKEY key, const WCHAR* name, std::int32_t* value)
     return true;
 }
 
-void writeTextValue(HKEY key, const WCHAR* name, const WCHAR* text)
-{
+void writeTextValue(HKEY key, const WCHAR* name, const WCHAR* text) {
     DWORD size = static_cast<DWORD>((lstrlen(text) + 1) * sizeof(WCHAR));
     RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size);
 }
 
-void writeDwordValue(HKEY key, const WCHAR* name, std::int32_t value)
-{
+void writeDwordValue(HKEY key, const WCHAR* name, std::int32_t value) {
     DWORD data = static_cast<DWORD>(value);
     RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
 }
 
 // Opens HKEY_CURRENT_USER\Software and creates or opens "Norv" and "NorvPlus" under it, one level
 // at a time. On failure everything opened is closed again and false is returned.
-bool openMainKeyPath(HKEY* softwareKey, HKEY* norvKey, HKEY* mainKey)
-{
+bool openMainKeyPath(HKEY* softwareKey, HKEY* norvKey, HKEY* mainKey) {
     DWORD disposition = 0;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Software", 0, KEY_ALL_ACCESS, softwareKey) != ERROR_SUCCESS)
         return false;
@@ -90,8 +85,7 @@ bool openMainKeyPath(HKEY* softwareKey, HKEY* norvKey, HKEY* mainKey)
     return true;
 }
 
-void closeMainKeyPath(HKEY softwareKey, HKEY norvKey, HKEY mainKey)
-{
+void closeMainKeyPath(HKEY softwareKey, HKEY norvKey, HKEY mainKey) {
     RegCloseKey(mainKey);
     RegCloseKey(norvKey);
     RegCloseKey(softwareKey);
@@ -99,8 +93,7 @@ void closeMainKeyPath(HKEY softwareKey, HKEY norvKey, HKEY mainKey)
 
 } // namespace
 
-void loadSettings()
-{
+void loadSettings() {
     appSettings.largeIcons = true;
 
     HKEY key = nullptr;
@@ -134,8 +127,7 @@ void loadSettings()
     RegCloseKey(key);
 }
 
-void saveSettings()
-{
+void saveSettings() {
     HKEY softwareKey = nullptr;
     HKEY norvKey = nullptr;
     HKEY mainKey = nullptr;
@@ -157,8 +149,7 @@ void saveSettings()
     closeMainKeyPath(softwareKey, norvKey, mainKey);
 }
 
-void publishStatus()
-{
+void publishStatus() {
     HKEY softwareKey = nullptr;
     HKEY norvKey = nullptr;
     HKEY mainKey = nullptr;
@@ -182,8 +173,7 @@ void publishStatus()
     closeMainKeyPath(softwareKey, norvKey, mainKey);
 }
 
-void repaintTodayScreen()
-{
+void repaintTodayScreen() {
     HWND todayScreen = FindWindow(u"DesktopExplorerWindow", nullptr);
     if (todayScreen != nullptr)
         InvalidateRect(todayScreen, nullptr, TRUE);

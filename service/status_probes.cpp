@@ -6,34 +6,28 @@
 // remote-access connections, the messenger's credentials); until they do, each one returns what the
 // status record already holds, so a status cycle changes nothing.
 
-bool probeAlarm()
-{
+bool probeAlarm() {
     return statusRecord.alarmSet;
 }
 
-std::int32_t probeBattery(bool& charging)
-{
+std::int32_t probeBattery(bool& charging) {
     charging = statusRecord.charging;
     return statusRecord.batteryPercent;
 }
 
-std::int32_t probeMemory()
-{
+std::int32_t probeMemory() {
     return statusRecord.memoryFreePercent;
 }
 
-bool probeGprs()
-{
+bool probeGprs() {
     return statusRecord.gprsConnected;
 }
 
-bool messengerHasCredentials()
-{
+bool messengerHasCredentials() {
     // FIXME: read the messenger's saved credentials; without them nothing signs the messenger in.
     return false;
 }
 
-void hangUpDataConnection()
-{
+void hangUpDataConnection() {
     // FIXME: enumerate the remote-access connections and hang up the cellular one.
 }

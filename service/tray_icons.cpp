@@ -4,22 +4,12 @@ std::int32_t iconFrame = -1;
 
 // FIXME: the tray icons are not built yet: no icon is added, changed or removed.
 
-void addMainIcon()
-{
-}
+void addMainIcon() {}
 
-void removeAllIcons()
-{
-}
+void removeAllIcons() {}
 
-void updateIndicators()
-{
-}
+void updateIndicators() {}
 
-void animateMainIcon()
-{
-}
+void animateMainIcon() {}
 
-void restoreMainIcon()
-{
-}
+void restoreMainIcon() {}

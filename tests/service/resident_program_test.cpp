@@ -26,22 +26,19 @@ struct ScreenSize {
     int height;
 };
 
-std::string screenName(const ScreenSize& screen)
-{
+std::string screenName(const ScreenSize& screen) {
     return std::to_string(screen.width) + "x" + std::to_string(screen.height);
 }
 
 class ResidentProgram : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
+  protected:
+    void TearDown() override {
         m_machine.reset();
         if (!m_imageDir.empty())
             std::filesystem::remove_all(m_imageDir);
     }
 
-    void boot(ScreenSize screen, std::string_view registrySeed = {})
-    {
+    void boot(ScreenSize screen, std::string_view registrySeed = {}) {
         setenv("HANDSET_MODULE_DIR", HANDSET_MODULE_DIR, 1);
         std::string pattern = (std::filesystem::temp_directory_path() / "norvplus-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -67,15 +64,13 @@ protected:
         device::registerBuiltins(*m_machine);
     }
 
-    DWORD launchProgram()
-    {
+    DWORD launchProgram() {
         auto pid = m_machine->launch(PROGRAM_PATH, u"");
         EXPECT_TRUE(pid.ok()) << pid.error();
         return pid.ok() ? pid.value() : 0;
     }
 
-    std::optional<platform::WindowInfo> topLevelWindow(std::u16string_view className) const
-    {
+    std::optional<platform::WindowInfo> topLevelWindow(std::u16string_view className) const {
         for (const platform::WindowInfo& info : m_machine->topLevelWindows()) {
             if (info.className == className)
                 return info;
@@ -83,8 +78,7 @@ protected:
         return std::nullopt;
     }
 
-    std::optional<platform::ProcessInfo> endedProcess(DWORD pid) const
-    {
+    std::optional<platform::ProcessInfo> endedProcess(DWORD pid) const {
         for (const platform::ProcessInfo& info : m_machine->endedProcesses()) {
             if (info.pid == pid)
                 return info;
@@ -92,8 +86,7 @@ protected:
         return std::nullopt;
     }
 
-    bool isRunning(DWORD pid) const
-    {
+    bool isRunning(DWORD pid) const {
         for (const platform::ProcessInfo& info : m_machine->processes()) {
             if (info.pid == pid && !info.exitCode)
                 return true;
@@ -103,8 +96,7 @@ protected:
 
     // The main key as the store's text export shows it, which names the exact bytes of each value;
     // the device is shut down first so that everything it wrote is in the store.
-    std::string exportMainKey()
-    {
+    std::string exportMainKey() {
         m_machine.reset();
         auto store = platform::RegistryStore::open(device::registryStorePath(m_imageDir));
         EXPECT_TRUE(store.ok()) << store.error();
@@ -119,8 +111,7 @@ protected:
 
 class ResidentProgramOnScreen : public ResidentProgram, public ::testing::WithParamInterface<ScreenSize> {};
 
-TEST_P(ResidentProgramOnScreen, MainWindowIsHiddenAndOffTheScreen)
-{
+TEST_P(ResidentProgramOnScreen, MainWindowIsHiddenAndOffTheScreen) {
     boot(GetParam());
     launchProgram();
     m_machine->runFor(1000);
@@ -150,8 +141,7 @@ struct QuickMenuCase {
 
 class QuickMenuPlacement : public ResidentProgram, public ::testing::WithParamInterface<QuickMenuCase> {};
 
-TEST_P(QuickMenuPlacement, QuickMenuSitsInTheCornerAboveTheMenuBar)
-{
+TEST_P(QuickMenuPlacement, QuickMenuSitsInTheCornerAboveTheMenuBar) {
     boot(GetParam().screen);
     launchProgram();
     m_machine->runFor(500);
@@ -171,19 +161,17 @@ TEST_P(QuickMenuPlacement, QuickMenuSitsInTheCornerAboveTheMenuBar)
     EXPECT_EQ(m_machine->foregroundWindow(), menu->window);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ScreenSizes, QuickMenuPlacement,
-    ::testing::Values(
-        // Half the screen, at most 140 high: 140 x 140 just above the 26-pixel menu bar.
-        QuickMenuCase{{240, 320}, {100, 154, 240, 294}},
-        // Landscape: half of each side, 160 x 120.
-        QuickMenuCase{{320, 240}, {160, 94, 320, 214}},
-        // A narrow screen still gets the least width of 140.
-        QuickMenuCase{{200, 200}, {60, 74, 200, 174}}),
-    [](const auto& info) { return screenName(info.param.screen); });
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, QuickMenuPlacement,
+                         ::testing::Values(
+                             // Half the screen, at most 140 high: 140 x 140 just above the 26-pixel menu bar.
+                             QuickMenuCase{{240, 320}, {100, 154, 240, 294}},
+                             // Landscape: half of each side, 160 x 120.
+                             QuickMenuCase{{320, 240}, {160, 94, 320, 214}},
+                             // A narrow screen still gets the least width of 140.
+                             QuickMenuCase{{200, 200}, {60, 74, 200, 174}}),
+                         [](const auto& info) { return screenName(info.param.screen); });
 
-TEST_F(ResidentProgram, SecondCopyEndsAfterFiveAttemptsAndLeavesTheFirstRunning)
-{
+TEST_F(ResidentProgram, SecondCopyEndsAfterFiveAttemptsAndLeavesTheFirstRunning) {
     boot({240, 320});
     DWORD first = launchProgram();
     m_machine->runFor(1000);
@@ -207,8 +195,7 @@ TEST_F(ResidentProgram, SecondCopyEndsAfterFiveAttemptsAndLeavesTheFirstRunning)
     EXPECT_EQ(mainWindows, 1);
 }
 
-TEST_F(ResidentProgram, ClosingTheMainWindowEndsTheProgramWithExitCodeZero)
-{
+TEST_F(ResidentProgram, ClosingTheMainWindowEndsTheProgramWithExitCodeZero) {
     boot({240, 320});
     DWORD pid = launchProgram();
     // Past the start-up delay, so that the status and watch timers run when the window goes.
@@ -225,8 +212,7 @@ TEST_F(ResidentProgram, ClosingTheMainWindowEndsTheProgramWithExitCodeZero)
     EXPECT_FALSE(topLevelWindow(u"__NORVPLUS__"));
 }
 
-TEST_F(ResidentProgram, SavedAndPublishedValuesHaveTheLayoutTheTodayItemReads)
-{
+TEST_F(ResidentProgram, SavedAndPublishedValuesHaveTheLayoutTheTodayItemReads) {
     boot({240, 320}, "key HKCU\\Software\\Norv\\NorvPlus\nvalue \"Settings\" sz \"1011\"\n");
     launchProgram();
     // The first status cycle publishes at 10 s; the Cancel answer of the divert failure box saves.
