@@ -13,6 +13,9 @@
 // commits made since the last sync: the journal is synced at every checkpoint (each flush, and
 // whenever the journal reaches 1000 pages). The database stays consistent in every case.
 //
+// Statements are reset as soon as their row has been read: one left on a row would keep a read
+// transaction open, which hides other connections' commits and stops checkpoints.
+//
 // Grouping: writes run inside one long write transaction that commitPending() ends, so a burst of
 // value writes costs one commit. A write also commits the group itself when the group is older
 // than kMaxGroupAge of host time, which bounds what a kill can lose even if nobody calls
@@ -439,10 +442,12 @@ LONG RegistryStore::resolve(HKEY key, KeyId& id) {
 
 std::optional<RegistryStore::KeyId> RegistryStore::findChild(KeyId parent, std::u16string_view name) {
     Statement& find = m_findChild.reset().bind(1, parent).bind(2, folded(name));
-    if (find.step() != SQLITE_ROW) {
-        return std::nullopt;
+    std::optional<KeyId> id;
+    if (find.step() == SQLITE_ROW) {
+        id = find.integer(0);
     }
-    return find.integer(0);
+    find.reset();
+    return id;
 }
 
 LONG RegistryStore::createChild(KeyId parent, std::u16string_view name, KeyId& id) {
@@ -456,7 +461,9 @@ LONG RegistryStore::createChild(KeyId parent, std::u16string_view name, KeyId& i
 
 std::u16string RegistryStore::keyName(KeyId id) {
     Statement& name = m_keyName.reset().bind(1, id);
-    return name.step() == SQLITE_ROW ? fromUtf8(name.text(0)) : std::u16string();
+    std::u16string result = name.step() == SQLITE_ROW ? fromUtf8(name.text(0)) : std::u16string();
+    name.reset();
+    return result;
 }
 
 LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode, HKEY* result, DWORD* disposition) {
@@ -529,6 +536,7 @@ LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, Value& value)
     value.type = static_cast<DWORD>(find.integer(1));
     auto data = find.blob(2);
     value.data.assign(data.begin(), data.end());
+    find.reset();
     return ERROR_SUCCESS;
 }
 
@@ -615,6 +623,7 @@ LONG RegistryStore::enumKey(HKEY key, DWORD index, std::u16string& name) {
         return failure(result, false);
     }
     name = fromUtf8(child.text(0));
+    child.reset();
     return ERROR_SUCCESS;
 }
 
@@ -635,6 +644,7 @@ LONG RegistryStore::enumValue(HKEY key, DWORD index, Value& value) {
     value.type = static_cast<DWORD>(row.integer(1));
     auto data = row.blob(2);
     value.data.assign(data.begin(), data.end());
+    row.reset();
     return ERROR_SUCCESS;
 }
 
@@ -650,6 +660,7 @@ LONG RegistryStore::queryInfo(HKEY key, KeyInfo& info) {
         ++info.subKeys;
         info.maxSubKeyLength = std::max(info.maxSubKeyLength, static_cast<DWORD>(fromUtf8(children.text(0)).size()));
     }
+    children.reset();
     if (result != SQLITE_DONE) {
         return failure(result, false);
     }
@@ -660,6 +671,7 @@ LONG RegistryStore::queryInfo(HKEY key, KeyInfo& info) {
             std::max(info.maxValueNameLength, static_cast<DWORD>(fromUtf8(values.text(0)).size()));
         info.maxValueLength = std::max(info.maxValueLength, static_cast<DWORD>(values.integer(1)));
     }
+    values.reset();
     return result == SQLITE_DONE ? ERROR_SUCCESS : failure(result, false);
 }
 

@@ -92,6 +92,36 @@ TEST_F(RegistryDurability, FlushMakesWritesDurableAndKeepsTheStoreUsable) {
     EXPECT_EQ(readDword(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Today\\Items\\Norv Plus", u"Enabled"), 0u);
 }
 
+TEST_F(RegistryDurability, ReadsLeaveNoSnapshotThatBlocksWritesAfterAnotherConnectionsCommit) {
+    HKEY key = create(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
+    ASSERT_EQ(setDword(key, u"BTRY", 10), ERROR_SUCCESS);
+    store().commitPending();
+    // Every kind of read, so that none of them is left holding its statement on a row.
+    EXPECT_EQ(readDword(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", u"BTRY"), 10u);
+    std::array<WCHAR, 32> name{};
+    DWORD nameSize = name.size();
+    EXPECT_EQ(RegEnumValue(key, 0, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    nameSize = name.size();
+    EXPECT_EQ(RegEnumKeyEx(HKEY_CURRENT_USER, 0, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    DWORD values = 0;
+    EXPECT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                              nullptr, nullptr),
+              ERROR_SUCCESS);
+
+    // A second connection, as a registry tool outside the device would open, writes and commits.
+    {
+        auto other = platform::RegistryStore::open(storeFile());
+        ASSERT_TRUE(other.ok()) << other.error();
+        ASSERT_TRUE(other.value()->importText("key HKCU\\Software\\Norv\\NorvPlus\nvalue \"BTRY\" dword 20\n").ok());
+        other.value()->commitPending();
+    }
+    // A write here would fail if a read above had left this connection on its old snapshot.
+    EXPECT_EQ(setDword(key, u"MEM", 30), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", u"BTRY"), 20u);
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryDurability, CommittedValuesSurviveTheProcessBeingKilled) {
     close();
     pid_t child = fork();
