@@ -26,6 +26,16 @@ Outcome windowsCommand(CommandContext& context, CommandArguments arguments);
 Outcome buttonCommand(CommandContext& context, CommandArguments arguments);
 Outcome eventsCommand(CommandContext& context, CommandArguments arguments);
 
+// Stylus and keys.
+Outcome tapCommand(CommandContext& context, CommandArguments arguments);
+Outcome stylusDownCommand(CommandContext& context, CommandArguments arguments);
+Outcome stylusMoveCommand(CommandContext& context, CommandArguments arguments);
+Outcome stylusUpCommand(CommandContext& context, CommandArguments arguments);
+Outcome holdCommand(CommandContext& context, CommandArguments arguments);
+Outcome doubleTapCommand(CommandContext& context, CommandArguments arguments);
+Outcome keyCommand(CommandContext& context, CommandArguments arguments);
+Outcome typeCommand(CommandContext& context, CommandArguments arguments);
+
 // Registry.
 Outcome regGetCommand(CommandContext& context, CommandArguments arguments);
 Outcome regSetCommand(CommandContext& context, CommandArguments arguments);

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    libsqlite3-dev
+    libsqlite3-dev libfreetype-dev libpng-dev
+    fonts-wine fonts-wqy-microhei
     libgtest-dev libgmock-dev
 )
 

@@ -58,8 +58,13 @@ void Kernel::setDeviceUnixMs(std::int64_t unixMs) {
     m_unixOffsetMs = unixMs - static_cast<std::int64_t>(m_scheduler->nowMs());
 }
 
-void Kernel::registerBuiltin(std::u16string devicePath, BuiltinEntry entry) {
-    m_builtins[foldCase(devicePath)] = entry;
+void Kernel::registerBuiltin(std::u16string devicePath, BuiltinEntry entry, std::span<const std::uint8_t> resources) {
+    m_builtins[foldCase(devicePath)] = Builtin{entry, resources};
+}
+
+std::span<const std::uint8_t> Kernel::builtinResources(std::u16string_view devicePath) const {
+    auto it = m_builtins.find(foldCase(devicePathFor(devicePath)));
+    return it == m_builtins.end() ? std::span<const std::uint8_t>{} : it->second.resources;
 }
 
 std::u16string Kernel::devicePathFor(std::u16string_view pathOrName) const {
@@ -143,6 +148,7 @@ std::variant<std::shared_ptr<Process>, DWORD> Kernel::startProcess(const std::u1
         program = std::make_shared<LoadedModule>();
         program->pid = pid;
         program->devicePath = devicePath;
+        program->resources = builtin->second.resources;
         program->handle = reinterpret_cast<HMODULE>(m_moduleHandles.insert(program));
         m_allModules.push_back(program);
     } else {
@@ -162,7 +168,7 @@ std::variant<std::shared_ptr<Process>, DWORD> Kernel::startProcess(const std::u1
 
     Process* raw = process.get();
     if (builtin != m_builtins.end()) {
-        BuiltinEntry entry = builtin->second;
+        BuiltinEntry entry = builtin->second.entry;
         body = [raw, entry] {
             return static_cast<DWORD>(entry(raw->program->handle, raw->commandLine().c_str()));
         };
@@ -305,6 +311,11 @@ Process* currentProcess() {
 std::shared_ptr<LoadedModule> moduleFromHandle(HMODULE module) {
     Kernel* kernel = currentKernel();
     return kernel ? kernel->moduleFromHandle(module) : nullptr;
+}
+
+std::span<const std::uint8_t> builtinResources(std::u16string_view devicePath) {
+    Kernel* kernel = currentKernel();
+    return kernel ? kernel->builtinResources(devicePath) : std::span<const std::uint8_t>{};
 }
 
 std::span<const std::uint8_t> moduleResources(HMODULE module) {

@@ -36,7 +36,9 @@ public:
     std::int64_t deviceUnixMs() const;
     void setDeviceUnixMs(std::int64_t unixMs);
 
-    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry);
+    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry, std::span<const std::uint8_t> resources);
+    /// The resources of a built-in program, found by its device path; empty when none.
+    std::span<const std::uint8_t> builtinResources(std::u16string_view devicePath) const;
     /// Starts a program; on failure returns the platform's error code.
     std::variant<std::shared_ptr<Process>, DWORD> createProcess(std::u16string_view pathOrName,
                                                                 std::u16string_view commandLine);
@@ -71,7 +73,11 @@ private:
     std::unique_ptr<Scheduler> m_scheduler;
     Hooks m_hooks;
     std::int64_t m_unixOffsetMs = 0; // device wall clock minus uptime
-    std::map<std::u16string, BuiltinEntry> m_builtins; // keyed by folded device path
+    struct Builtin {
+        BuiltinEntry entry;
+        std::span<const std::uint8_t> resources;
+    };
+    std::map<std::u16string, Builtin> m_builtins; // keyed by folded device path
     std::vector<std::shared_ptr<Process>> m_processes;
     std::vector<std::shared_ptr<LoadedModule>> m_allModules; // unloaded only at shutdown
     HandleTable<std::weak_ptr<LoadedModule>> m_moduleHandles;

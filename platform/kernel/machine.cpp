@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "files/file_system.h"
+#include "gdi/screen.h"
 #include "kernel/kernel.h"
 #include "platform/host/utf.h"
 #include "registry/store.h"
+#include "user/input.h"
 #include "user/window_manager.h"
 
 namespace platform {
@@ -30,6 +32,7 @@ struct Machine::Impl {
     std::filesystem::path moduleCopies;
     std::unique_ptr<RegistryStore> registryStore;
     std::unique_ptr<files::DeviceFileSystem> fileSystem;
+    std::unique_ptr<gdi::Screen> screen;
     std::unique_ptr<user::WindowManager> windows;
     std::unique_ptr<kernel::Kernel> kernel;
 
@@ -100,6 +103,7 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
     impl->moduleCopies = pattern;
 
     impl->fileSystem = std::make_unique<files::DeviceFileSystem>(filesRoot);
+    impl->screen = std::make_unique<gdi::Screen>(config.screenWidth, config.screenHeight);
     impl->windows = std::make_unique<user::WindowManager>(config.screenWidth, config.screenHeight);
     impl->kernel = std::make_unique<kernel::Kernel>(config, impl->events, impl->moduleCopies);
     impl->kernel->setHooks(kernel::Kernel::Hooks{
@@ -110,6 +114,7 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
     setCurrentRegistry(impl->registryStore.get());
     files::setCurrentFileSystem(impl->fileSystem.get());
     user::setCurrentWindowManager(impl->windows.get());
+    gdi::setCurrentScreen(impl->screen.get());
     kernel::setCurrentKernel(impl->kernel.get());
     user::registerSystemClasses(*impl->windows);
 
@@ -136,6 +141,7 @@ Machine::~Machine() {
     kernel::clearHandles();
     m_impl->registryStore->commitPending();
     user::setCurrentWindowManager(nullptr);
+    gdi::setCurrentScreen(nullptr);
     files::setCurrentFileSystem(nullptr);
     setCurrentRegistry(nullptr);
     std::error_code error;
@@ -200,8 +206,8 @@ void Machine::setDeviceUnixMs(std::int64_t unixMs) {
     execute([&] { m_impl->kernel->setDeviceUnixMs(unixMs); });
 }
 
-void Machine::registerBuiltin(std::u16string devicePath, BuiltinEntry entry) {
-    execute([&] { m_impl->kernel->registerBuiltin(std::move(devicePath), entry); });
+void Machine::registerBuiltin(std::u16string devicePath, BuiltinEntry entry, std::span<const std::uint8_t> resources) {
+    execute([&] { m_impl->kernel->registerBuiltin(std::move(devicePath), entry, resources); });
 }
 
 Result<DWORD> Machine::launch(std::u16string_view pathOrName, std::u16string_view commandLine) {
@@ -370,6 +376,44 @@ Status Machine::clickButton(std::u16string_view text) {
         outcome = Ok{};
     });
     return *outcome;
+}
+
+void Machine::stylus(StylusAction action, int x, int y) {
+    execute([&] {
+        user::deliverStylus(action, POINT{x, y});
+        m_impl->scheduler().runUntilIdle();
+        m_impl->onIdle();
+    });
+}
+
+void Machine::key(UINT virtualKey) {
+    execute([&] {
+        user::deliverKey(virtualKey);
+        m_impl->scheduler().runUntilIdle();
+        m_impl->onIdle();
+    });
+}
+
+void Machine::typeText(std::u16string_view text) {
+    execute([&] {
+        for (char16_t character : text) {
+            user::deliverCharacter(character);
+            // Each character is handled before the next arrives, as typed keys are.
+            m_impl->scheduler().runUntilIdle();
+        }
+        m_impl->onIdle();
+    });
+}
+
+ScreenImage Machine::screenImage() const {
+    ScreenImage image;
+    const_cast<Machine*>(this)->execute([&] {
+        const gdi::Screen& screen = *m_impl->screen;
+        image.width = screen.width();
+        image.height = screen.height();
+        image.pixels = screen.pixels();
+    });
+    return image;
 }
 
 EventLog& Machine::events() {

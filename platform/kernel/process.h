@@ -65,6 +65,8 @@ void clearHandles();
 
 /// The resources compiled into a module (empty when it has none or the handle is not a module).
 std::span<const std::uint8_t> moduleResources(HMODULE module);
+/// The resources of a built-in program, by device path or bare name; empty when there is none.
+std::span<const std::uint8_t> builtinResources(std::u16string_view devicePath);
 /// The module behind a module handle, or null.
 std::shared_ptr<LoadedModule> moduleFromHandle(HMODULE module);
 

@@ -116,6 +116,9 @@ void WindowManager::remove(HWND handle) {
     if (m_focus == handle) {
         m_focus = nullptr;
     }
+    if (m_capture == handle) {
+        m_capture = nullptr;
+    }
     m_windows.erase(reinterpret_cast<std::uintptr_t>(handle));
 }
 

@@ -121,6 +121,8 @@ public:
     void setForegroundRaw(HWND handle) { m_foreground = handle; }
     HWND focus() { return find(m_focus) ? m_focus : nullptr; }
     void setFocusRaw(HWND handle) { m_focus = handle; }
+    HWND capture() { return find(m_capture) ? m_capture : nullptr; }
+    void setCaptureRaw(HWND handle) { m_capture = handle; }
 
     // Queues.
     static ThreadUserState& queueOf(kernel::SimThread& thread);
@@ -135,6 +137,7 @@ private:
     std::vector<HWND> m_zOrder;
     HWND m_foreground = nullptr;
     HWND m_focus = nullptr;
+    HWND m_capture = nullptr;
     std::uint64_t m_timerSerial = 0;
 };
 

@@ -17,3 +17,18 @@ PLATFORM_API HRSRC FindResource(HMODULE module, LPCWSTR name, LPCWSTR type);
 PLATFORM_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 PLATFORM_API LPVOID LockResource(HGLOBAL data);
 PLATFORM_API DWORD SizeofResource(HMODULE module, HRSRC resource);
+
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_DEFAULTSIZE 0x0040
+
+/// Loads an icon resource at its first image's size (the system's standard icon ids are not
+/// provided); null when there is none.
+PLATFORM_API HICON LoadIcon(HINSTANCE instance, LPCWSTR name);
+/// Loads an icon (IMAGE_ICON) or bitmap (IMAGE_BITMAP) resource; an icon is taken at the image of
+/// the requested size, or scaled to it. Size 0 means the resource's own size.
+PLATFORM_API HANDLE LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);
+PLATFORM_API HBITMAP LoadBitmap(HINSTANCE instance, LPCWSTR name);
+/// Builds a menu from a menu resource.
+PLATFORM_API HMENU LoadMenu(HINSTANCE instance, LPCWSTR name);

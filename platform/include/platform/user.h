@@ -53,6 +53,17 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 #define MK_LBUTTON 0x0001
 
+// Virtual keys.
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
@@ -310,6 +321,36 @@ PLATFORM_API BOOL KillTimer(HWND window, UINT_PTR id);
 
 PLATFORM_API int GetSystemMetrics(int index);
 PLATFORM_API HGDIOBJ GetStockObject(int object);
+
+/// Sends every stylus message to the window until released, wherever the stylus is.
+PLATFORM_API HWND SetCapture(HWND window);
+PLATFORM_API BOOL ReleaseCapture();
+PLATFORM_API HWND GetCapture();
+/// The visible, enabled window deepest under a screen point (child windows included).
+PLATFORM_API HWND WindowFromPoint(POINT point);
+
+// Menus.
+#define MF_STRING 0x00000000
+#define MF_ENABLED 0x00000000
+#define MF_GRAYED 0x00000001
+#define MF_DISABLED 0x00000002
+#define MF_CHECKED 0x00000008
+#define MF_POPUP 0x00000010
+#define MF_SEPARATOR 0x00000800
+#define MF_BYCOMMAND 0x00000000
+#define MF_BYPOSITION 0x00000400
+PLATFORM_API HMENU CreateMenu();
+PLATFORM_API HMENU CreatePopupMenu();
+PLATFORM_API BOOL DestroyMenu(HMENU menu);
+/// Appends an item; with MF_POPUP the id is the submenu's handle.
+PLATFORM_API BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
+PLATFORM_API HMENU GetSubMenu(HMENU menu, int position);
+PLATFORM_API int GetMenuItemCount(HMENU menu);
+/// Returns the item's previous state (MF_ENABLED, MF_GRAYED, MF_DISABLED), or -1 when there is none.
+PLATFORM_API BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
+PLATFORM_API UINT GetMenuItemID(HMENU menu, int position);
+PLATFORM_API int GetMenuString(HMENU menu, UINT item, LPWSTR text, int maxCount, UINT flags);
+PLATFORM_API UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 
 /// A modal message box: a top-level window of class "Dialog" owned by owner, with the text and
 /// the buttons of the type. The owner is disabled while it is shown.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ struct WindowInfo {
 /// A built-in program of the device: its entry runs as the main thread of a new process.
 using BuiltinEntry = int (*)(HINSTANCE instance, LPCWSTR commandLine);
 
+/// The screen's pixels, row by row from the top, each 0x00RRGGBB.
+struct ScreenImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+enum class StylusAction { Down, Move, Up };
+
 class PLATFORM_API Machine {
 public:
     /// Opens the image (registry store and file system) and starts the kernel. A damaged registry
@@ -70,8 +80,9 @@ public:
     std::int64_t deviceUnixMs() const;
     void setDeviceUnixMs(std::int64_t unixMs);
 
-    /// Registers a built-in program under a device path such as "\Windows\ctlpnl.exe".
-    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry);
+    /// Registers a built-in program under a device path such as "\Windows\ctlpnl.exe", with the
+    /// resources compiled for it (its icons, dialogs and strings).
+    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry, std::span<const std::uint8_t> resources = {});
     /// Starts a program as the platform's create-process call does; returns its process id.
     Result<DWORD> launch(std::u16string_view pathOrName, std::u16string_view commandLine);
     std::vector<ProcessInfo> processes() const;
@@ -88,6 +99,15 @@ public:
     Result<LRESULT> send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     /// Taps the button with that text (ignoring '&') in the foreground window.
     Status clickButton(std::u16string_view text);
+
+    /// The stylus at a screen point: it goes to the window under it (or the capture window), and
+    /// going down activates the top-level window it lands in. The device runs until idle after.
+    void stylus(StylusAction action, int x, int y);
+    /// A key press (down then up) for the focus window, as a virtual key code.
+    void key(UINT virtualKey);
+    /// Characters for the focus window.
+    void typeText(std::u16string_view text);
+    ScreenImage screenImage() const;
 
     EventLog& events();
 

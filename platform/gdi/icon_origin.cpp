@@ -1,0 +1,36 @@
+#include "gdi/icon_origin.h"
+
+#include <map>
+
+namespace platform::gdi {
+
+namespace {
+
+// Icon handles carry generation numbers, so an entry left by a destroyed icon can never be read
+// through a new icon; entries are still removed when the icon goes, to keep the table small.
+std::map<std::uintptr_t, IconOrigin>& origins() {
+    static std::map<std::uintptr_t, IconOrigin> table;
+    return table;
+}
+
+} // namespace
+
+void setIconOrigin(HICON icon, IconOrigin origin) {
+    if (icon) {
+        origins()[reinterpret_cast<std::uintptr_t>(icon)] = std::move(origin);
+    }
+}
+
+std::optional<IconOrigin> iconOrigin(HICON icon) {
+    auto it = origins().find(reinterpret_cast<std::uintptr_t>(icon));
+    if (it == origins().end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+void forgetIconOrigin(HICON icon) {
+    origins().erase(reinterpret_cast<std::uintptr_t>(icon));
+}
+
+} // namespace platform::gdi

@@ -1,0 +1,35 @@
+// The screen: one framebuffer of 32-bit pixels (0x00RRGGBB), 240 x 320 in portrait. Turning the
+// display swaps its width and height; what was drawn is dropped and windows repaint.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform::gdi {
+
+class PLATFORM_API Screen {
+public:
+    Screen(int width, int height);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    std::uint32_t* row(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
+    const std::vector<std::uint32_t>& pixels() const { return m_pixels; }
+    std::uint32_t pixel(int x, int y) const;
+    /// Sets the size (for a turn of the display) and clears the framebuffer to black.
+    void resize(int width, int height);
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+/// The screen of the booted machine.
+PLATFORM_API Screen& screen();
+PLATFORM_API Screen* currentScreen();
+PLATFORM_API void setCurrentScreen(Screen* screen);
+
+} // namespace platform::gdi
