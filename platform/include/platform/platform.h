@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
+#include "platform/sound.h"
 #include "platform/strings.h"
 #include "platform/types.h"
 #include "platform/user.h"

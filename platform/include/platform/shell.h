@@ -32,3 +32,30 @@ PLATFORM_API BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data);
 /// of their ids, or of a built-in program. Index -1 with both outputs null returns the count.
 /// Returns the number of icons extracted.
 PLATFORM_API UINT ExtractIconEx(LPCWSTR file, int index, HICON* large, HICON* small, UINT count);
+
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040
+#define SEE_MASK_FLAG_NO_UI 0x00000400
+
+struct SHELLEXECUTEINFO {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    LPVOID lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+};
+using LPSHELLEXECUTEINFO = SHELLEXECUTEINFO*;
+
+/// Opens a file with the program its type names under HKEY_CLASSES_ROOT (the extension's key names
+/// a class whose shell\VERB\command holds the command line, "%1" standing for the file), or starts
+/// a program file directly.
+PLATFORM_API BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);
