@@ -9,7 +9,8 @@
 //    windows above its own top-level window and minus its own visible children; during
 //    BeginPaint also cut to the window's update rectangle. A window that is hidden has an empty
 //    clip. The clip follows later moves of windows: it is recomputed when the window layout has
-//    changed since it was made (see layoutChanged()).
+//    changed: it is recomputed for every drawing call (a handful of windows makes that cheap), so a
+//    context stays right however long it is kept.
 //  - memory context: the selected bitmap.
 //
 // Drawing code (lines, blits and the font code's glyphs) goes through a DrawTarget:
@@ -36,11 +37,12 @@ enum class DcKind { Screen, Window, Memory };
 struct DeviceContext {
     DcKind kind = DcKind::Memory;
     HWND window = nullptr;     // the window of a window context
-    bool wholeWindow = false;  // GetWindowDC: the window rectangle rather than the client area
+    bool wholeWindow = false;  // GetWindowDC (windows have no frame: the same as the client area)
     bool painting = false;     // made by BeginPaint: clipped to the update rectangle
     RECT paintRect{};          // the update rectangle, client coordinates (painting only)
     std::shared_ptr<Bitmap> bitmap; // the selected bitmap of a memory context
-    HBITMAP bitmapHandle = nullptr; // its handle (a fresh context's own 1 x 1 monochrome bitmap: null)
+    HBITMAP bitmapHandle = nullptr; // its handle
+    HBITMAP ownBitmap = nullptr;    // the 1 x 1 monochrome bitmap a memory context starts with
 
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
@@ -53,7 +55,6 @@ struct DeviceContext {
     // Computed: see drawTarget().
     POINT origin{0, 0};
     std::vector<RECT> clip;
-    std::uint64_t clipSerial = 0;
 };
 
 /// What a drawing call needs of a device context, computed fresh (the clip is brought up to date).
@@ -77,10 +78,6 @@ DeviceContext* findDC(HDC dc);
 /// The target of a device context; empty for a bad handle (the error is set). A context whose
 /// surface is gone (no screen) has a target with an empty clip.
 DrawTarget drawTarget(HDC dc);
-
-/// Tells device contexts that windows moved, appeared, disappeared or changed order, so that their
-/// clips are recomputed before the next drawing.
-void layoutChanged();
 
 /// Makes a window context (BeginPaint with painting set and the update rectangle).
 HDC createWindowDC(HWND window, bool wholeWindow, bool painting, const RECT& paintRect);

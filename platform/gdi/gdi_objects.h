@@ -17,6 +17,8 @@
 
 #include "platform/gdi.h"
 #include "platform/host/handle_table.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
 
 namespace platform::gdi {
 

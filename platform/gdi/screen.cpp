@@ -1,5 +1,7 @@
 #include "gdi/screen.h"
 
+#include "gdi/gdi_objects.h"
+
 namespace platform::gdi {
 
 namespace {
@@ -33,6 +35,10 @@ Screen* currentScreen() {
 }
 
 void setCurrentScreen(Screen* screen) {
+    // A machine's graphics objects go with its screen: the next machine starts with none.
+    if (screen != g_screen) {
+        resetObjects();
+    }
     g_screen = screen;
 }
 

@@ -1,6 +1,7 @@
 #include "user/activation.h"
 
 #include "kernel/scheduler.h"
+#include "user/painting.h"
 #include "user/window_manager.h"
 
 using namespace platform;
@@ -62,6 +63,7 @@ BOOL SetForegroundWindow(HWND handle) {
     if (window->exStyle & WS_EX_NOACTIVATE) {
         return FALSE;
     }
+    std::vector<HWND> oldZOrder = manager.zOrder();
     manager.bringToTop(target);
     HWND activated = target;
     // Owned windows come along above their owner; the topmost of them that can take activation
@@ -83,6 +85,9 @@ BOOL SetForegroundWindow(HWND handle) {
                 break;
             }
         }
+    }
+    if (oldZOrder != manager.zOrder()) {
+        zOrderChanged(oldZOrder);
     }
     activate(activated);
     return TRUE;

@@ -1,10 +1,24 @@
-// Invalid regions, WM_PAINT and the default window procedure.
+// Invalid regions, WM_PAINT, WM_ERASEBKGND and the default window procedure.
 //
-// A window is either valid or wholly invalid: update regions are kept as a flag per window
-// rather than as a region, which is all the painting that reaches no screen needs.
+// A window's update region is kept as one rectangle, the union of what was invalidated: painting a
+// little more than needed is harmless, and every caller invalidates rectangles. ValidateRect with
+// a rectangle validates the window only when the rectangle covers the whole update rectangle.
+//
+// Invalidating a window also invalidates the part of each of its shown children over the area, as
+// a parent's device context leaves its children out. WM_PAINT for a child comes after its
+// parent's when both are pending. Hidden windows are not invalidated (showing a window
+// invalidates it whole). A window's device context is clipped to what of it shows on the screen,
+// so a window that is off the screen or covered paints nothing there.
+//
+// BeginPaint on a window that is not invalid (a WM_PAINT sent by hand) paints the whole client
+// area rather than nothing.
+#include "user/painting.h"
+
 #include <algorithm>
 
+#include "gdi/dc.h"
 #include "kernel/scheduler.h"
+#include "platform/gdi.h"
 #include "platform/host/utf.h"
 #include "user/window_manager.h"
 
@@ -13,26 +27,69 @@ using namespace platform::user;
 
 namespace {
 
-// Device contexts handed out by BeginPaint; each names the window it paints.
-HandleTable<HWND>& paintContexts() {
-    static HandleTable<HWND> table;
-    return table;
+RECT unite(const RECT& a, const RECT& b) {
+    if (gdi::isEmpty(a)) {
+        return b;
+    }
+    if (gdi::isEmpty(b)) {
+        return a;
+    }
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
 }
 
-void markInvalid(Window& window, bool erase) {
+RECT offset(RECT r, int dx, int dy) {
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+RECT clientRectOf(HWND handle) {
+    RECT rect{};
+    GetClientRect(handle, &rect);
+    return rect;
+}
+
+RECT screenRectOf(HWND handle) {
+    RECT rect{};
+    GetWindowRect(handle, &rect);
+    return rect;
+}
+
+bool isAncestor(WindowManager& manager, HWND ancestor, HWND handle) {
+    Window* window = manager.find(handle);
+    while (window && window->isChild()) {
+        if (window->parent == ancestor) {
+            return true;
+        }
+        window = manager.find(window->parent);
+    }
+    return false;
+}
+
+/// Adds a client rectangle to a window's update rectangle and queues its WM_PAINT.
+void markInvalid(Window& window, const RECT& rect, bool erase) {
+    if (gdi::isEmpty(rect)) {
+        return;
+    }
     window.needsErase = window.needsErase || erase;
+    window.updateRect = window.needsPaint ? unite(window.updateRect, rect) : rect;
     if (window.needsPaint) {
         return;
     }
     window.needsPaint = true;
     if (window.thread) {
-        WindowManager::queueOf(*window.thread).paintPending.push_back(window.handle);
+        // Before any pending descendant, so that parents paint first.
+        WindowManager& manager = windowManager();
+        std::vector<HWND>& pending = WindowManager::queueOf(*window.thread).paintPending;
+        auto position = std::find_if(pending.begin(), pending.end(),
+                                     [&](HWND other) { return isAncestor(manager, window.handle, other); });
+        pending.insert(position, window.handle);
     }
 }
 
 void markValid(Window& window) {
     window.needsPaint = false;
     window.needsErase = false;
+    window.updateRect = RECT{};
     if (window.thread) {
         std::erase(WindowManager::queueOf(*window.thread).paintPending, window.handle);
     }
@@ -42,37 +99,82 @@ bool shownOnScreen(HWND handle) {
     return IsWindowVisible(handle) != FALSE;
 }
 
+/// Invalidates a screen rectangle in a window and its shown descendants.
+void invalidateScreenArea(HWND root, const RECT& screenArea, bool erase) {
+    windowManager().forEachDescendant(root, [&](Window& w) {
+        if (!shownOnScreen(w.handle)) {
+            return;
+        }
+        RECT own = screenRectOf(w.handle);
+        RECT part = gdi::intersect(own, screenArea);
+        markInvalid(w, offset(part, -own.left, -own.top), erase);
+    });
+}
+
 } // namespace
 
-BOOL InvalidateRect(HWND handle, const RECT*, BOOL erase) {
+namespace platform::user {
+
+void exposeScreenRect(const RECT& screenRect) {
+    if (gdi::isEmpty(screenRect) || !currentWindowManager()) {
+        return;
+    }
+    std::vector<HWND> tops = windowManager().zOrder();
+    for (HWND top : tops) {
+        invalidateScreenArea(top, screenRect, true);
+    }
+}
+
+void zOrderChanged(const std::vector<HWND>& before) {
+    const std::vector<HWND> after = windowManager().zOrder();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        auto old = std::find(before.begin(), before.end(), after[i]);
+        if (old != before.end() && static_cast<std::size_t>(old - before.begin()) > i && shownOnScreen(after[i])) {
+            invalidateScreenArea(after[i], screenRectOf(after[i]), true);
+        }
+    }
+}
+
+} // namespace platform::user
+
+BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
     WindowManager& manager = windowManager();
     if (!handle) {
-        for (HWND top : manager.zOrder()) {
+        // Every window; a rectangle is in screen coordinates.
+        if (rect) {
+            exposeScreenRect(*rect);
+            return TRUE;
+        }
+        std::vector<HWND> tops = manager.zOrder();
+        for (HWND top : tops) {
             InvalidateRect(top, nullptr, erase);
         }
         return TRUE;
     }
-    Window* window = manager.find(handle);
-    if (!window) {
+    if (!manager.find(handle)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    // Children are painted with their parent.
-    manager.forEachDescendant(handle, [&](Window& w) {
-        if (shownOnScreen(w.handle)) {
-            markInvalid(w, erase != FALSE);
-        }
-    });
+    RECT area = clientRectOf(handle);
+    if (rect) {
+        area = gdi::intersect(area, *rect);
+    }
+    RECT own = screenRectOf(handle);
+    invalidateScreenArea(handle, offset(area, own.left, own.top), erase != FALSE);
     return TRUE;
 }
 
-BOOL ValidateRect(HWND handle, const RECT*) {
+BOOL ValidateRect(HWND handle, const RECT* rect) {
     Window* window = windowManager().find(handle);
     if (!window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    markValid(*window);
+    const RECT& update = window->updateRect;
+    if (!rect || (rect->left <= update.left && rect->top <= update.top && rect->right >= update.right &&
+                  rect->bottom >= update.bottom)) {
+        markValid(*window);
+    }
     return TRUE;
 }
 
@@ -91,13 +193,15 @@ BOOL UpdateWindow(HWND handle) {
 HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
     Window* window = windowManager().find(handle);
     if (!window || !paint) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    HDC dc = reinterpret_cast<HDC>(paintContexts().insert(handle));
+    RECT client = clientRectOf(handle);
+    RECT update = window->needsPaint ? gdi::intersect(window->updateRect, client) : client;
+    HDC dc = gdi::createWindowDC(handle, false, true, update);
     *paint = PAINTSTRUCT{};
     paint->hdc = dc;
-    GetClientRect(handle, &paint->rcPaint);
+    paint->rcPaint = update;
     bool erase = window->needsErase;
     markValid(*window);
     if (erase) {
@@ -110,12 +214,12 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
     if (!paint) {
         return FALSE;
     }
-    paintContexts().erase(reinterpret_cast<std::uintptr_t>(paint->hdc));
-    return TRUE;
+    return gdi::releaseWindowDC(paint->hdc) ? TRUE : FALSE;
 }
 
 HGDIOBJ GetStockObject(int object) {
-    if (object < WHITE_BRUSH || object > NULL_BRUSH) {
+    bool known = (object >= WHITE_BRUSH && object <= NULL_PEN) || object == SYSTEM_FONT || object == DEFAULT_GUI_FONT;
+    if (!known) {
         return nullptr;
     }
     // Stock objects live below every table handle and are never freed.
@@ -137,9 +241,16 @@ LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         EndPaint(handle, &paint);
         return 0;
     }
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
         // The class brush fills the background; without one the window keeps what lies beneath.
-        return window->windowClass->background ? 1 : 0;
+        HBRUSH brush = window->windowClass->background;
+        if (!brush) {
+            return 0;
+        }
+        RECT client = clientRectOf(handle);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        return 1;
+    }
     case WM_SETTEXT:
         window->text = std::u16string(view(reinterpret_cast<LPCWSTR>(lParam)));
         if (window->visible()) {

@@ -55,6 +55,7 @@ struct Window {
     bool destroying = false;
     bool needsPaint = false;
     bool needsErase = false;
+    RECT updateRect{}; // client coordinates; meaningful while needsPaint
     bool pressed = false; // a push button held down by the stylus
     std::unique_ptr<DialogState> dialog;
 

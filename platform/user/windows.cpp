@@ -5,6 +5,7 @@
 #include "kernel/kernel.h"
 #include "platform/host/utf.h"
 #include "user/activation.h"
+#include "user/painting.h"
 #include "user/window_manager.h"
 
 using namespace platform;
@@ -169,7 +170,13 @@ bool destroyWindow(HWND handle) {
             destroyWindow(child);
         }
     }
+    // What the window showed is painted again by the windows beneath.
+    RECT exposed{};
+    if (IsWindowVisible(handle)) {
+        GetWindowRect(handle, &exposed);
+    }
     manager.remove(handle);
+    exposeScreenRect(exposed);
     if (wasForeground) {
         activateAfterClose(owner);
     }
@@ -235,7 +242,12 @@ BOOL ShowWindow(HWND handle, int command) {
     }
     BOOL wasVisible = window->visible() ? TRUE : FALSE;
     if (command == SW_HIDE) {
+        RECT exposed{};
+        if (IsWindowVisible(handle)) {
+            GetWindowRect(handle, &exposed);
+        }
         window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        exposeScreenRect(exposed);
         if (windowManager().foreground() == handle) {
             activateAfterClose(window->owner);
         }
@@ -263,6 +275,11 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
     }
     RECT old = window->rect;
     RECT rect = old;
+    RECT oldOnScreen{};
+    if (IsWindowVisible(handle)) {
+        GetWindowRect(handle, &oldOnScreen);
+    }
+    std::vector<HWND> oldZOrder = windowManager().zOrder();
     if (!(flags & SWP_NOMOVE)) {
         rect.right = x + (rect.right - rect.left);
         rect.bottom = y + (rect.bottom - rect.top);
@@ -291,6 +308,12 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
     }
     bool moved = old.left != rect.left || old.top != rect.top;
     bool resized = (old.right - old.left) != (rect.right - rect.left) || (old.bottom - old.top) != (rect.bottom - rect.top);
+    if (moved || resized) {
+        exposeScreenRect(oldOnScreen);
+    }
+    if (oldZOrder != windowManager().zOrder()) {
+        zOrderChanged(oldZOrder);
+    }
     if (moved || resized) {
         SendMessage(handle, WM_WINDOWPOSCHANGED, 0, 0);
         if (resized) {
