@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "hardware/device_settings.h"
 #include "platform/host/utf.h"
 #include "platform/registry.h"
 #include "registry/store.h"
@@ -53,6 +54,10 @@ platform::Status writeRegistryDefaults(platform::RegistryStore& store) {
             break;
         }
         RegCloseKey(key);
+    }
+    // The clock keeps its three alarms in keys of their own; all are off from the factory.
+    for (int alarm = 0; result == ERROR_SUCCESS && alarm < platform::hardware::kClockAlarmCount; ++alarm) {
+        result = platform::hardware::setClockAlarm(alarm, false);
     }
     store.commitPending();
     platform::setCurrentRegistry(nullptr);

@@ -42,6 +42,17 @@ Outcome regSetCommand(CommandContext& context, CommandArguments arguments);
 Outcome regDelCommand(CommandContext& context, CommandArguments arguments);
 Outcome regListCommand(CommandContext& context, CommandArguments arguments);
 
+// Simulated hardware.
+Outcome powerBatteryCommand(CommandContext& context, CommandArguments arguments);
+Outcome powerFlagCommand(CommandContext& context, CommandArguments arguments);
+Outcome powerAcCommand(CommandContext& context, CommandArguments arguments);
+Outcome memoryCommand(CommandContext& context, CommandArguments arguments);
+Outcome storageCommand(CommandContext& context, CommandArguments arguments);
+Outcome alarmCommand(CommandContext& context, CommandArguments arguments);
+Outcome gprsCommand(CommandContext& context, CommandArguments arguments);
+Outcome desktopCommand(CommandContext& context, CommandArguments arguments);
+Outcome messengerCredentialsCommand(CommandContext& context, CommandArguments arguments);
+
 // Expectations.
 Outcome expectRegCommand(CommandContext& context, CommandArguments arguments);
 Outcome expectWindowCommand(CommandContext& context, CommandArguments arguments);

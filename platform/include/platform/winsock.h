@@ -8,6 +8,8 @@
 
 #define WSADESCRIPTION_LEN 256
 #define WSASYS_STATUS_LEN 128
+#define SOCKET_ERROR (-1)
+#define WSAEFAULT 10014
 #define WSAVERNOTSUPPORTED 10092
 #define WSANOTINITIALISED 10093
 #define WSAHOST_NOT_FOUND 11001
@@ -37,8 +39,12 @@ struct hostent {
 using HOSTENT = hostent;
 #define h_addr h_addr_list[0]
 
+/// Starts the library for the calling process (counted: each start needs its clean-up). Returns 0
+/// or the error code (WSAVERNOTSUPPORTED for a version below 1.1, WSAEFAULT without data).
 PLATFORM_API int WSAStartup(WORD versionRequested, LPWSADATA data);
+/// Takes back one start of the calling process; SOCKET_ERROR with WSANOTINITIALISED when none.
 PLATFORM_API int WSACleanup();
+/// The calling thread's last error of the library (the thread's last error).
 PLATFORM_API int WSAGetLastError();
 /// The device's host name.
 PLATFORM_API int gethostname(char* name, int length);
