@@ -37,6 +37,8 @@ const std::array kCommands{
     Command{"windows", "", "list the top-level windows, top first: HWND CLASS \"TITLE\" X,Y,W,H visible|hidden PID",
             0, 0, windowsCommand},
     Command{"events", "[N]", "print the last N lines of the event log (all without N)", 0, 1, eventsCommand},
+    Command{"shot", "FILE", "write the screen as a PNG file; prints the path", 1, 1, shotCommand},
+    Command{"pixel", "X Y", "print the colour at a screen point as RRGGBB", 2, 2, pixelCommand},
     Command{"button", "\"TEXT\"", "tap the button with that text in the foreground window", 1, 1, buttonCommand},
     Command{"tap", "X Y", "stylus down and up at a screen point", 2, 2, tapCommand},
     Command{"down", "X Y", "the stylus goes down at a screen point", 2, 2, stylusDownCommand},
@@ -47,6 +49,7 @@ const std::array kCommands{
     Command{"key", "NAME", "a key to the focus window: up down left right enter escape tab backspace space", 1, 1,
             keyCommand},
     Command{"type", "\"TEXT\"", "characters to the focus window", 1, 1, typeCommand},
+    Command{"rotate", "0|90|270", "turn the display; windows get the settings-change broadcast", 1, 1, rotateCommand},
     Command{"reg get", "PATH NAME", "print a value as TYPE DATA, or absent", 2, 2, regGetCommand},
     Command{"reg set", "PATH NAME dword|sz|binary DATA", "write a value, creating missing keys", 3, kAnyNumber,
             regSetCommand},
@@ -75,6 +78,7 @@ const std::array kCommands{
             expectEventCommand},
     Command{"expect exit", "PATH CODE", "a process of that program has ended with that exit code", 2, 2,
             expectExitCommand},
+    Command{"expect pixel", "X Y RRGGBB", "the screen has that colour at that point", 3, 3, expectPixelCommand},
     Command{"help", "", "list the commands", 0, 0, helpCommand},
 };
 

@@ -26,6 +26,11 @@ Outcome windowsCommand(CommandContext& context, CommandArguments arguments);
 Outcome buttonCommand(CommandContext& context, CommandArguments arguments);
 Outcome eventsCommand(CommandContext& context, CommandArguments arguments);
 
+// The screen.
+Outcome shotCommand(CommandContext& context, CommandArguments arguments);
+Outcome pixelCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectPixelCommand(CommandContext& context, CommandArguments arguments);
+
 // Stylus and keys.
 Outcome tapCommand(CommandContext& context, CommandArguments arguments);
 Outcome stylusDownCommand(CommandContext& context, CommandArguments arguments);
@@ -35,6 +40,7 @@ Outcome holdCommand(CommandContext& context, CommandArguments arguments);
 Outcome doubleTapCommand(CommandContext& context, CommandArguments arguments);
 Outcome keyCommand(CommandContext& context, CommandArguments arguments);
 Outcome typeCommand(CommandContext& context, CommandArguments arguments);
+Outcome rotateCommand(CommandContext& context, CommandArguments arguments);
 
 // Registry.
 Outcome regGetCommand(CommandContext& context, CommandArguments arguments);

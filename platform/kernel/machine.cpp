@@ -416,6 +416,37 @@ ScreenImage Machine::screenImage() const {
     return image;
 }
 
+Status Machine::rotate(int degrees) {
+    DWORD orientation = 0;
+    switch (degrees) {
+    case 0:
+        orientation = DMDO_0;
+        break;
+    case 90:
+        orientation = DMDO_90;
+        break;
+    case 270:
+        orientation = DMDO_270;
+        break;
+    default:
+        return Error{"the display turns to 0, 90 or 270 degrees"};
+    }
+    LONG result = DISP_CHANGE_SUCCESSFUL;
+    execute([&] {
+        DEVMODE mode{};
+        mode.dmSize = sizeof(DEVMODE);
+        mode.dmFields = DM_DISPLAYORIENTATION;
+        mode.dmDisplayOrientation = orientation;
+        result = ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_RESET, nullptr);
+        m_impl->scheduler().runUntilIdle();
+        m_impl->onIdle();
+    });
+    if (result != DISP_CHANGE_SUCCESSFUL) {
+        return Error{"the display did not turn (" + std::to_string(result) + ")"};
+    }
+    return Ok{};
+}
+
 EventLog& Machine::events() {
     return m_impl->events;
 }

@@ -97,6 +97,13 @@ public:
 
     int screenWidth() const { return m_screenWidth; }
     int screenHeight() const { return m_screenHeight; }
+    void setScreenSize(int width, int height) {
+        m_screenWidth = width;
+        m_screenHeight = height;
+    }
+    /// The display's orientation: DMDO_0, DMDO_90 or DMDO_270.
+    DWORD orientation() const { return m_orientation; }
+    void setOrientation(DWORD orientation) { m_orientation = orientation; }
 
     // Classes.
     std::shared_ptr<WindowClass> findClass(std::u16string_view name, DWORD pid) const;
@@ -133,6 +140,7 @@ public:
 private:
     int m_screenWidth;
     int m_screenHeight;
+    DWORD m_orientation = 0;
     HandleTable<std::unique_ptr<Window>> m_windows;
     std::vector<std::shared_ptr<WindowClass>> m_classes;
     std::vector<HWND> m_zOrder;

@@ -352,6 +352,36 @@ PLATFORM_API UINT GetMenuItemID(HMENU menu, int position);
 PLATFORM_API int GetMenuString(HMENU menu, UINT item, LPWSTR text, int maxCount, UINT flags);
 PLATFORM_API UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 
+// Display orientation.
+#define DMDO_0 0
+#define DMDO_90 1
+#define DMDO_180 2
+#define DMDO_270 4
+#define DM_BITSPERPEL 0x00040000
+#define DM_PELSWIDTH 0x00080000
+#define DM_PELSHEIGHT 0x00100000
+#define DM_DISPLAYORIENTATION 0x00800000
+#define DM_DISPLAYQUERYORIENTATION 0x01000000
+#define CDS_RESET 0x40000000
+#define CDS_TEST 0x00000002
+#define DISP_CHANGE_SUCCESSFUL 0
+#define DISP_CHANGE_BADMODE (-2)
+#define DISP_CHANGE_BADPARAM (-5)
+
+struct DEVMODE {
+    WORD dmSize;
+    DWORD dmFields;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmDisplayOrientation;
+};
+
+/// With CDS_TEST, reads the display's current mode into mode (the orientation among the fields);
+/// otherwise sets the orientation given in dmDisplayOrientation: the screen turns, windows are told
+/// with a WM_SETTINGCHANGE broadcast and repaint. 180 degrees is not supported by this display.
+PLATFORM_API LONG ChangeDisplaySettingsEx(LPCWSTR deviceName, DEVMODE* mode, HWND window, DWORD flags, LPVOID param);
+
 /// A modal message box: a top-level window of class "Dialog" owned by owner, with the text and
 /// the buttons of the type. The owner is disabled while it is shown.
 PLATFORM_API int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

@@ -108,6 +108,8 @@ public:
     /// Characters for the focus window.
     void typeText(std::u16string_view text);
     ScreenImage screenImage() const;
+    /// Turns the display to 0, 90 or 270 degrees, as the platform's display settings call does.
+    Status rotate(int degrees);
 
     EventLog& events();
 
