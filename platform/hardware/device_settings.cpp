@@ -54,20 +54,6 @@ LONG setClockAlarm(int index, bool on) {
     return RegSetValueEx(key.get(), u"AlarmFlags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof(flags));
 }
 
-bool clockAlarmOn(int index) {
-    if (index < 0 || index >= kClockAlarmCount) {
-        return false;
-    }
-    ScopedKey key;
-    if (key.open(HKEY_LOCAL_MACHINE, alarmKey(index)) != ERROR_SUCCESS) {
-        return false;
-    }
-    std::array<BYTE, 20> data{};
-    DWORD size = data.size();
-    return RegQueryValueEx(key.get(), u"AlarmFlags", nullptr, nullptr, data.data(), &size) == ERROR_SUCCESS &&
-           data[0] != 0;
-}
-
 LONG setMessengerCredentials(bool saved) {
     ScopedKey key;
     if (!saved) {

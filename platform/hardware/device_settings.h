@@ -21,8 +21,6 @@ inline constexpr int kClockAlarmCount = 3;
 /// Turns clock alarm index (0 to 2) on or off, creating its key when missing. Returns
 /// ERROR_SUCCESS or the registry's error (ERROR_INVALID_PARAMETER for an index out of range).
 PLATFORM_API LONG setClockAlarm(int index, bool on);
-/// Whether clock alarm index has AlarmFlags set (any non-zero first byte).
-PLATFORM_API bool clockAlarmOn(int index);
 
 /// Writes or removes the messenger's saved credentials; removing absent ones succeeds.
 PLATFORM_API LONG setMessengerCredentials(bool saved);
