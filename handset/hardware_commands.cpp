@@ -51,7 +51,8 @@ platform::Result<Figures> figureArguments(CommandArguments arguments, std::uint6
     return Figures{*total, *free};
 }
 
-Outcome connectionCommand(CommandContext& context, const Word& word, ConnectionKind kind, std::string_view name) {
+Outcome connectionCommand(CommandContext& context, const Word& word, ConnectionKind kind,
+                          std::string_view name) {
     std::optional<ConnectionPhase> phase;
     if (word.text == "up") {
         phase = ConnectionPhase::Connected;
@@ -117,7 +118,8 @@ Outcome powerFlagCommand(CommandContext& context, CommandArguments arguments) {
         }
         flag = static_cast<BYTE>(*number);
     } else {
-        return Outcome::error("unknown battery flag: " + word + " (high, low, critical, charging, none or a number)");
+        return Outcome::error("unknown battery flag: " + word +
+                              " (high, low, critical, charging, none or a number)");
     }
     BYTE result = 0;
     context.machine.execute([&] {
@@ -188,9 +190,11 @@ Outcome alarmCommand(CommandContext& context, CommandArguments arguments) {
         return Outcome::error(on.error());
     }
     LONG status = ERROR_SUCCESS;
-    context.machine.execute([&] { status = platform::hardware::setClockAlarm(static_cast<int>(*index), *on); });
+    context.machine.execute(
+        [&] { status = platform::hardware::setClockAlarm(static_cast<int>(*index), *on); });
     if (status != ERROR_SUCCESS) {
-        return Outcome::error("cannot set alarm " + arguments[0].text + " (error " + std::to_string(status) + ")");
+        return Outcome::error("cannot set alarm " + arguments[0].text + " (error " + std::to_string(status) +
+                              ")");
     }
     context.out << "alarm " << *index << ' ' << arguments[1].text << '\n';
     return Outcome::done();
@@ -212,7 +216,8 @@ Outcome messengerCredentialsCommand(CommandContext& context, CommandArguments ar
     LONG status = ERROR_SUCCESS;
     context.machine.execute([&] { status = platform::hardware::setMessengerCredentials(*saved); });
     if (status != ERROR_SUCCESS) {
-        return Outcome::error("cannot change the messenger credentials (error " + std::to_string(status) + ")");
+        return Outcome::error("cannot change the messenger credentials (error " + std::to_string(status) +
+                              ")");
     }
     context.out << "messenger credentials " << arguments[0].text << '\n';
     return Outcome::done();

@@ -15,11 +15,13 @@ constexpr const char16_t* kMessengerValue = u"PasswordMSN Messenger Service";
 constexpr std::array<BYTE, 16> kCredentialMarker{'s', 'i', 'm', '-', 'n', 'o', '-', 's',
                                                  'e', 'c', 'r', 'e', 't', '-', '0', '1'};
 
-std::u16string alarmKey(int index) { return u"Software\\Microsoft\\Clock\\" + std::u16string(1, u'0' + index); }
+std::u16string alarmKey(int index) {
+    return u"Software\\Microsoft\\Clock\\" + std::u16string(1, u'0' + index);
+}
 
 /// A key held open for one call.
 class ScopedKey {
-public:
+  public:
     ScopedKey() = default;
     ScopedKey(const ScopedKey&) = delete;
     ScopedKey& operator=(const ScopedKey&) = delete;
@@ -30,13 +32,15 @@ public:
     }
     LONG create(HKEY root, const std::u16string& path) {
         DWORD disposition = 0;
-        return RegCreateKeyEx(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key,
-                              &disposition);
+        return RegCreateKeyEx(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &m_key, &disposition);
     }
-    LONG open(HKEY root, const std::u16string& path) { return RegOpenKeyEx(root, path.c_str(), 0, KEY_ALL_ACCESS, &m_key); }
+    LONG open(HKEY root, const std::u16string& path) {
+        return RegOpenKeyEx(root, path.c_str(), 0, KEY_ALL_ACCESS, &m_key);
+    }
     HKEY get() const { return m_key; }
 
-private:
+  private:
     HKEY m_key = nullptr;
 };
 
@@ -51,7 +55,8 @@ LONG setClockAlarm(int index, bool on) {
         return created;
     }
     const DWORD flags = on ? 1 : 0;
-    return RegSetValueEx(key.get(), u"AlarmFlags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof(flags));
+    return RegSetValueEx(key.get(), u"AlarmFlags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags),
+                         sizeof(flags));
 }
 
 LONG setMessengerCredentials(bool saved) {

@@ -13,7 +13,9 @@ namespace {
 const ConnectionProfile kDesktopProfile{u"Desktop", u"direct", u"Desktop Pass-through", 0xA9FE0202};
 const ConnectionProfile kCellularProfile{u"GPRS", u"modem", u"Cellular Line", 0x0A400C07};
 
-int listingRank(ConnectionKind kind) { return kind == ConnectionKind::Desktop ? 0 : 1; }
+int listingRank(ConnectionKind kind) {
+    return kind == ConnectionKind::Desktop ? 0 : 1;
+}
 
 HardwareModel* g_current = nullptr;
 
@@ -48,9 +50,10 @@ void HardwareModel::setConnection(ConnectionKind kind, ConnectionPhase phase) {
         Connection added;
         added.handle = HRASCONN{m_nextHandle++};
         added.kind = kind;
-        auto place = std::find_if(m_connections.begin(), m_connections.end(), [&](const Connection& connection) {
-            return listingRank(connection.kind) > listingRank(kind);
-        });
+        auto place =
+            std::find_if(m_connections.begin(), m_connections.end(), [&](const Connection& connection) {
+                return listingRank(connection.kind) > listingRank(kind);
+            });
         found = m_connections.insert(place, added);
     }
     if (phase == ConnectionPhase::Connected && found->phase != ConnectionPhase::Connected) {
@@ -60,15 +63,18 @@ void HardwareModel::setConnection(ConnectionKind kind, ConnectionPhase phase) {
 }
 
 bool HardwareModel::removeConnection(ConnectionKind kind) {
-    return std::erase_if(m_connections, [&](const Connection& connection) { return connection.kind == kind; }) > 0;
+    return std::erase_if(m_connections,
+                         [&](const Connection& connection) { return connection.kind == kind; }) > 0;
 }
 
 bool HardwareModel::hangUp(HRASCONN handle) {
-    return std::erase_if(m_connections, [&](const Connection& connection) { return connection.handle == handle; }) >
-           0;
+    return std::erase_if(m_connections,
+                         [&](const Connection& connection) { return connection.handle == handle; }) > 0;
 }
 
-std::vector<Connection> HardwareModel::connections() const { return m_connections; }
+std::vector<Connection> HardwareModel::connections() const {
+    return m_connections;
+}
 
 std::optional<Connection> HardwareModel::find(HRASCONN handle) const {
     for (const Connection& connection : m_connections) {
@@ -115,9 +121,13 @@ bool HardwareModel::removeSocketStartup(DWORD pid) {
     return true;
 }
 
-void setCurrentHardware(HardwareModel* model) { g_current = model; }
+void setCurrentHardware(HardwareModel* model) {
+    g_current = model;
+}
 
-HardwareModel* currentHardware() { return g_current; }
+HardwareModel* currentHardware() {
+    return g_current;
+}
 
 HardwareModel& hardware() {
     if (g_current) {

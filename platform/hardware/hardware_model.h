@@ -74,7 +74,7 @@ PLATFORM_API const ConnectionProfile& profileOf(ConnectionKind kind);
 inline constexpr std::uint32_t kLoopbackAddress = 0x7F000001;
 
 class PLATFORM_API HardwareModel {
-public:
+  public:
     const PowerReading& power() const { return m_power; }
     void setBatteryPercent(BYTE percent) { m_power.batteryPercent = percent; }
     void setBatteryFlag(BYTE flag) { m_power.batteryFlag = flag; }
@@ -104,7 +104,7 @@ public:
     /// Takes one start-up back; false when the process has none.
     bool removeSocketStartup(DWORD pid);
 
-private:
+  private:
     PowerReading m_power;
     MemoryFigures m_memory;
     std::vector<Connection> m_connections; // kept in listing order

@@ -83,8 +83,9 @@ DWORD RasHangUp(HRASCONN connection) {
     model.hangUp(connection);
     if (platform::kernel::Kernel* kernel = platform::kernel::currentKernel()) {
         const char* prefix = found->kind == platform::hardware::ConnectionKind::Cellular ? "gprs" : "desktop";
-        kernel->events().add(std::string(prefix) + " hangup " +
-                             platform::quoted(platform::toUtf8(platform::hardware::profileOf(found->kind).entryName)));
+        kernel->events().add(
+            std::string(prefix) + " hangup " +
+            platform::quoted(platform::toUtf8(platform::hardware::profileOf(found->kind).entryName)));
     }
     return ERROR_SUCCESS;
 }

@@ -35,7 +35,9 @@ struct HostEntryStorage {
 thread_local HostEntryStorage t_hostEntry;
 thread_local std::array<char, 16> t_dottedText{};
 
-bool started() { return platform::hardware::hardware().socketStartups(platform::kernel::currentProcessId()) > 0; }
+bool started() {
+    return platform::hardware::hardware().socketStartups(platform::kernel::currentProcessId()) > 0;
+}
 
 int fail(int error) {
     SetLastError(static_cast<DWORD>(error));
@@ -50,7 +52,8 @@ std::string deviceHostName() {
     std::array<WCHAR, 64> text{};
     DWORD type = 0;
     DWORD size = static_cast<DWORD>(sizeof(WCHAR) * (text.size() - 1));
-    const LONG read = RegQueryValueEx(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+    const LONG read =
+        RegQueryValueEx(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
     RegCloseKey(key);
     if (read != ERROR_SUCCESS || type != REG_SZ) {
         return kDefaultHostName;
@@ -104,7 +107,9 @@ int WSACleanup() {
     return 0;
 }
 
-int WSAGetLastError() { return static_cast<int>(GetLastError()); }
+int WSAGetLastError() {
+    return static_cast<int>(GetLastError());
+}
 
 int gethostname(char* name, int length) {
     if (!started()) {

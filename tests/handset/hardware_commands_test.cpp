@@ -36,9 +36,9 @@ struct HardwareState {
         return power.acLine == other.power.acLine && power.batteryFlag == other.power.batteryFlag &&
                power.batteryPercent == other.power.batteryPercent &&
                memory.totalBytes == other.memory.totalBytes && memory.freeBytes == other.memory.freeBytes &&
-               storage.totalBytes == other.storage.totalBytes && storage.freeBytes == other.storage.freeBytes &&
-               connections == other.connections && alarmFlags == other.alarmFlags &&
-               credentials == other.credentials;
+               storage.totalBytes == other.storage.totalBytes &&
+               storage.freeBytes == other.storage.freeBytes && connections == other.connections &&
+               alarmFlags == other.alarmFlags && credentials == other.credentials;
     }
 };
 
@@ -49,7 +49,8 @@ DWORD readDword(HKEY root, const char16_t* path, const char16_t* name) {
     }
     DWORD value = 0xFFFF;
     DWORD size = sizeof(value);
-    if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) {
+    if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+        ERROR_SUCCESS) {
         value = 0xFFFF;
     }
     RegCloseKey(key);
@@ -67,7 +68,7 @@ bool valueExists(HKEY root, const char16_t* path, const char16_t* name) {
 }
 
 class HardwareCommandsTest : public ::testing::Test {
-protected:
+  protected:
     ScriptRun run(const std::string& script) {
         std::ostringstream out;
         std::ostringstream err;
@@ -85,7 +86,8 @@ protected:
             seen.memory = model.memory();
             seen.storage = platform::files::currentFileSystem()->storage();
             for (const auto& connection : model.connections()) {
-                seen.connections.emplace_back(static_cast<int>(connection.kind), static_cast<int>(connection.phase));
+                seen.connections.emplace_back(static_cast<int>(connection.kind),
+                                              static_cast<int>(connection.phase));
             }
             for (const char16_t* path : {u"Software\\Microsoft\\Clock\\0", u"Software\\Microsoft\\Clock\\1",
                                          u"Software\\Microsoft\\Clock\\2"}) {
@@ -191,7 +193,8 @@ TEST_F(HardwareCommandsTest, ABadArgumentIsAnErrorAndChangesNothing) {
         {"power battery 101", "PERCENT: number out of range: 101"},
         {"power battery -1", "PERCENT: malformed number: -1"},
         {"power battery full", "PERCENT: malformed number: full"},
-        {"power flag purple", "unknown battery flag: purple (high, low, critical, charging, none or a number)"},
+        {"power flag purple",
+         "unknown battery flag: purple (high, low, critical, charging, none or a number)"},
         {"power flag 256", "FLAG: number out of range: 256"},
         {"power ac maybe", "expected on or off: maybe"},
         {"memory 10 11", "FREE is more than TOTAL: 11 > 10"},

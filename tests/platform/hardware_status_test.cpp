@@ -25,7 +25,7 @@ int testProgram(HINSTANCE, LPCWSTR) {
 }
 
 class HardwareStatusTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { machine->registerBuiltin(u"\\Windows\\probe.exe", testProgram); }
 
     /// Runs body as the main thread of a new program, to its end.
@@ -63,7 +63,8 @@ std::vector<SeenConnection> listConnections() {
         RASCONNSTATUS status{};
         status.dwSize = sizeof(RASCONNSTATUS);
         EXPECT_EQ(RasGetConnectStatus(entries[i].hrasconn, &status), 0u);
-        seen.push_back({entries[i].hrasconn, entries[i].szEntryName, status.rasconnstate, status.szDeviceName});
+        seen.push_back(
+            {entries[i].hrasconn, entries[i].szEntryName, status.rasconnstate, status.szDeviceName});
     }
     return seen;
 }
@@ -172,7 +173,8 @@ TEST_F(HardwareStatusTest, EnumerationChecksTheEntrySizeAndReportsTheSpaceItNeed
         EXPECT_EQ(RasGetConnectStatus(entries[0].hrasconn, &status), static_cast<DWORD>(ERROR_INVALID_SIZE));
         status.dwSize = sizeof(RASCONNSTATUS);
         EXPECT_EQ(RasGetConnectStatus(HRASCONN{0x1234}, &status), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-        EXPECT_EQ(RasGetConnectStatus(entries[0].hrasconn, nullptr), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(RasGetConnectStatus(entries[0].hrasconn, nullptr),
+                  static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         EXPECT_EQ(RasHangUp(HRASCONN{0x1234}), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     });
 }
@@ -238,7 +240,8 @@ TEST_F(HardwareStatusTest, TheHostAddressIsThatOfTheLastConnectionMadeAndLoopBac
         RasHangUp(seen.at(1).handle);
         addresses.push_back(hostAddressText());
     });
-    const std::vector<std::string> expected{"127.0.0.1", "10.64.12.7", "169.254.2.2", "10.64.12.7", "127.0.0.1"};
+    const std::vector<std::string> expected{"127.0.0.1", "10.64.12.7", "169.254.2.2", "10.64.12.7",
+                                            "127.0.0.1"};
     EXPECT_EQ(addresses, expected);
 }
 
@@ -332,7 +335,8 @@ TEST_F(HardwareStatusTest, TheHostNameComesFromTheIdentityKeyAndOnlyItResolves) 
 
         HKEY key = nullptr;
         DWORD disposition = 0;
-        RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Ident", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Ident", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                       &disposition);
         const std::u16string text = u"Handheld7";
         RegSetValueEx(key, u"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                       static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
