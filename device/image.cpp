@@ -7,6 +7,8 @@
 #include <map>
 
 #include "hardware/device_settings.h"
+#include "device/programs/programs.h"
+#include "device/shell/taskbar.h"
 #include "platform/host/utf.h"
 #include "platform/registry.h"
 #include "registry/store.h"
@@ -124,9 +126,15 @@ platform::Status prepareImage(const std::filesystem::path& imageDir) {
     return writeRegistryDefaults(*store.value());
 }
 
-void registerBuiltins(platform::Machine&) {
-    // FIXME: the device's own programs (taskbar, Today screen, control panel, messenger...) are
-    // registered here as they are built.
+void registerBuiltins(platform::Machine& machine) {
+    // FIXME: the programs' resources (their icons) are registered with them once rc compiles
+    // icons under a symbol of their own.
+    machine.registerBuiltin(shell::kTaskbarProgram, shell::taskbarMain);
+    machine.registerBuiltin(shell::kTodayProgram, shell::todayMain);
+    machine.registerBuiltin(programs::kControlPanelProgram, programs::controlPanelMain);
+    machine.registerBuiltin(programs::kFileExplorerProgram, programs::fileExplorerMain);
+    machine.registerBuiltin(programs::kCalculatorProgram, programs::calculatorMain);
+    machine.registerBuiltin(programs::kMessengerProgram, programs::messengerMain);
 }
 
 platform::Status startShell(platform::Machine& machine) {
@@ -162,7 +170,12 @@ platform::Status startShell(platform::Machine& machine) {
         RegCloseKey(key);
     });
     std::vector<platform::ProcessInfo> running = machine.processes();
+    // The shell comes first: the taskbar, then the Today screen, which takes the foreground.
+    std::vector<std::u16string> toStart{shell::kTaskbarProgram, shell::kTodayProgram};
     for (const auto& [order, program] : launches) {
+        toStart.push_back(program);
+    }
+    for (const std::u16string& program : toStart) {
         bool alreadyRunning = std::any_of(running.begin(), running.end(), [&](const platform::ProcessInfo& p) {
             return platform::equalsIgnoreCase(p.path, program);
         });

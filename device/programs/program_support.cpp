@@ -1,0 +1,70 @@
+#include "device/programs/program_support.h"
+
+#include <cstring>
+
+#include "device/shell/taskbar_layout.h"
+
+namespace device::programs {
+
+bool bringExistingForward(LPCWSTR className, LPCWSTR title) {
+    HWND existing = FindWindow(className, title);
+    if (!existing) {
+        return false;
+    }
+    // The lowest bit brings the window's owned windows (its dialogs) forward with it.
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(existing) | 1));
+    return true;
+}
+
+bool registerProgramClass(HINSTANCE instance, LPCWSTR className, WNDPROC procedure, HBRUSH background,
+                          HICON icon) {
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = className;
+    return RegisterClass(&windowClass) != 0;
+}
+
+int runMessageLoop() {
+    MSG message{};
+    while (GetMessage(&message, nullptr, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+HFONT createFont(int pixelHeight, int weight) {
+    LOGFONT font{};
+    font.lfHeight = -pixelHeight;
+    font.lfWeight = weight;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = CLEARTYPE_QUALITY;
+    const char16_t face[] = u"Tahoma";
+    std::memcpy(font.lfFaceName, face, sizeof(face));
+    return CreateFontIndirect(&font);
+}
+
+void drawTextLine(HDC dc, std::u16string_view text, RECT rect, HFONT font, COLORREF color, UINT format) {
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    SetTextColor(dc, color);
+    SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, text.data(), static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
+    if (previous) {
+        SelectObject(dc, previous);
+    }
+}
+
+void fillColor(HDC dc, const RECT& rect, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+RECT workArea() {
+    return RECT{0, shell::kTaskbarHeight, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+} // namespace device::programs

@@ -1,0 +1,395 @@
+// The taskbar: a window across the top of the screen that never takes activation. On the left the
+// Start flag and the title of the foreground window, on the right the clock, left of it the volume
+// icon's place, and between them the tray icons. A tap on a tray icon is reported to the icon's
+// owner as its callback message, posted, so the owner sees the stylus going down and coming up in
+// that order whatever thread it runs on.
+//
+// Once a second the taskbar looks at what it shows (the foreground window and its title, the
+// clock's minute, icons whose owner is gone) and repaints when any of it changed; the tray itself
+// repaints the taskbar whenever an icon is added, changed or removed.
+#include "device/shell/taskbar.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/programs/program_support.h"
+#include "device/shell/taskbar_layout.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "shell/tray.h"
+
+namespace device::shell {
+
+namespace {
+
+using programs::attachState;
+using programs::detachState;
+using programs::stateOf;
+
+constexpr UINT_PTR kWatchTimer = 1;
+constexpr UINT kWatchPeriodMs = 1000;
+
+constexpr COLORREF kBarColor = RGB(0, 40, 128);
+constexpr COLORREF kBarTextColor = RGB(255, 255, 255);
+constexpr COLORREF kOverflowColor = RGB(224, 228, 240);
+constexpr COLORREF kOverflowEdgeColor = RGB(0, 40, 128);
+
+/// A tray icon pressed by the stylus, waiting for the stylus to come up.
+struct PressedIcon {
+    HWND owner = nullptr;
+    UINT id = 0;
+    UINT callbackMessage = 0;
+};
+
+struct TaskbarState {
+    HWND overflow = nullptr;
+    std::optional<PressedIcon> pressed;
+    HWND lastForeground = nullptr;
+    std::u16string lastTitle;
+    std::u16string lastClock;
+};
+
+struct OverflowState {
+    std::optional<PressedIcon> pressed;
+};
+
+int screenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+
+POINT pointOf(LPARAM lParam) {
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+std::u16string clockText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char16_t text[6] = {static_cast<char16_t>(u'0' + now.wHour / 10), static_cast<char16_t>(u'0' + now.wHour % 10),
+                        u':', static_cast<char16_t>(u'0' + now.wMinute / 10),
+                        static_cast<char16_t>(u'0' + now.wMinute % 10), 0};
+    return text;
+}
+
+/// The title shown for the foreground window: its text, or "Start" on the Today screen.
+std::u16string foregroundTitle(HWND foreground) {
+    if (!foreground) {
+        return u"Start";
+    }
+    WCHAR className[64] = {};
+    GetClassName(foreground, className, 64);
+    if (std::u16string_view(className) == kTodayClassName) {
+        return u"Start";
+    }
+    WCHAR title[128] = {};
+    int length = GetWindowText(foreground, title, 128);
+    return std::u16string(title, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+/// Reports a stylus event on a tray icon to its owner; icons without a callback report nothing.
+void report(const PressedIcon& icon, UINT mouseMessage) {
+    PostMessage(icon.owner, icon.callbackMessage, icon.id, mouseMessage);
+}
+
+std::optional<PressedIcon> pressable(const platform::shell::TrayIcon& icon) {
+    if ((icon.flags & NIF_MESSAGE) == 0) {
+        return std::nullopt;
+    }
+    return PressedIcon{icon.owner, icon.id, icon.callbackMessage};
+}
+
+void drawIcon(HDC dc, const platform::shell::TrayIcon& icon, const RECT& slot, POINT origin) {
+    if (icon.picture) {
+        DrawIconEx(dc, slot.left - origin.x, slot.top - origin.y, icon.picture, kTrayIconSize, kTrayIconSize, 0,
+                   nullptr, DI_NORMAL);
+    }
+}
+
+// The Start flag: four coloured panes.
+void drawStartFlag(HDC dc, int x, int y) {
+    programs::fillColor(dc, RECT{x, y, x + 7, y + 7}, RGB(232, 48, 32));
+    programs::fillColor(dc, RECT{x + 8, y, x + 15, y + 7}, RGB(48, 176, 48));
+    programs::fillColor(dc, RECT{x, y + 8, x + 7, y + 15}, RGB(48, 112, 232));
+    programs::fillColor(dc, RECT{x + 8, y + 8, x + 15, y + 15}, RGB(248, 200, 32));
+}
+
+// The chevron: two small arrowheads pointing down, the popup's direction.
+void drawChevron(HDC dc, const RECT& slot) {
+    HPEN pen = CreatePen(PS_SOLID, 1, kBarTextColor);
+    HGDIOBJ previous = SelectObject(dc, pen);
+    int cx = (slot.left + slot.right) / 2;
+    for (int row = 0; row < 2; ++row) {
+        int y = slot.top + 4 + row * 5;
+        MoveToEx(dc, cx - 4, y, nullptr);
+        LineTo(dc, cx, y + 4);
+        LineTo(dc, cx + 5, y - 1);
+    }
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+}
+
+void paintTaskbar(HWND window, TaskbarState& state) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    int width = screenWidth();
+    const auto& icons = platform::shell::tray().icons();
+    TrayLayout layout = layoutTray(width, icons.size());
+    programs::fillColor(dc, RECT{0, 0, width, kTaskbarHeight}, kBarColor);
+
+    RECT title = titleRect(width, layout);
+    drawStartFlag(dc, 4, kTrayIconTop);
+    HFONT bold = programs::createFont(12, FW_BOLD);
+    programs::drawTextLine(dc, state.lastTitle, RECT{24, 0, title.right, kTaskbarHeight}, bold, kBarTextColor,
+                           DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    DeleteObject(bold);
+
+    for (std::size_t i = 0; i < layout.slots.size(); ++i) {
+        drawIcon(dc, icons[i], layout.slots[i], POINT{0, 0});
+    }
+    if (layout.chevron) {
+        drawChevron(dc, *layout.chevron);
+    }
+    // FIXME: the volume icon and its popup are drawn in volumeRect() once the sound model lands.
+    HFONT normal = programs::createFont(12, FW_NORMAL);
+    programs::drawTextLine(dc, state.lastClock, clockRect(width), normal, kBarTextColor,
+                           DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    DeleteObject(normal);
+    EndPaint(window, &paint);
+}
+
+// The overflow popup follows the tray: it is resized when icons come and go, and closed when
+// every icon fits in the bar again.
+void syncOverflow(TaskbarState& state) {
+    if (!state.overflow) {
+        return;
+    }
+    if (!IsWindow(state.overflow)) {
+        state.overflow = nullptr;
+        return;
+    }
+    int width = screenWidth();
+    std::size_t count = platform::shell::tray().icons().size();
+    TrayLayout layout = layoutTray(width, count);
+    if (!layout.chevron) {
+        DestroyWindow(state.overflow);
+        state.overflow = nullptr;
+        return;
+    }
+    RECT wanted = overflowPopupRect(width, count - layout.slots.size());
+    RECT now{};
+    GetWindowRect(state.overflow, &now);
+    if (now.left != wanted.left || now.top != wanted.top || now.right != wanted.right || now.bottom != wanted.bottom) {
+        MoveWindow(state.overflow, wanted.left, wanted.top, wanted.right - wanted.left, wanted.bottom - wanted.top,
+                   TRUE);
+    }
+    InvalidateRect(state.overflow, nullptr, TRUE);
+}
+
+void toggleOverflow(HWND taskbar, TaskbarState& state) {
+    if (state.overflow && IsWindow(state.overflow)) {
+        DestroyWindow(state.overflow);
+        state.overflow = nullptr;
+        return;
+    }
+    int width = screenWidth();
+    std::size_t count = platform::shell::tray().icons().size();
+    TrayLayout layout = layoutTray(width, count);
+    if (!layout.chevron) {
+        return;
+    }
+    RECT rect = overflowPopupRect(width, count - layout.slots.size());
+    state.overflow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kOverflowClassName, nullptr,
+                                    WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                                    rect.bottom - rect.top, taskbar, nullptr, nullptr, nullptr);
+}
+
+void watch(HWND window, TaskbarState& state) {
+    HWND foreground = GetForegroundWindow();
+    std::u16string title = foregroundTitle(foreground);
+    std::u16string clock = clockText();
+    bool changed = foreground != state.lastForeground || title != state.lastTitle || clock != state.lastClock;
+    if (foreground != state.lastForeground && state.overflow) {
+        // Another window came forward: the popup was left open, put it away.
+        DestroyWindow(state.overflow);
+        state.overflow = nullptr;
+    }
+    state.lastForeground = foreground;
+    state.lastTitle = std::move(title);
+    state.lastClock = std::move(clock);
+    if (changed || platform::shell::tray().hasDeadOwners()) {
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}
+
+void stylusDown(HWND window, TaskbarState& state, POINT point) {
+    const auto& icons = platform::shell::tray().icons();
+    TrayLayout layout = layoutTray(screenWidth(), icons.size());
+    if (layout.chevron && contains(*layout.chevron, point)) {
+        toggleOverflow(window, state);
+        return;
+    }
+    for (std::size_t i = 0; i < layout.slots.size(); ++i) {
+        if (contains(layout.slots[i], point)) {
+            state.pressed = pressable(icons[i]);
+            if (state.pressed) {
+                report(*state.pressed, WM_LBUTTONDOWN);
+                SetCapture(window);
+            }
+            return;
+        }
+    }
+}
+
+void stylusUp(TaskbarState& state) {
+    if (state.pressed) {
+        PressedIcon pressed = *state.pressed;
+        state.pressed.reset();
+        ReleaseCapture();
+        report(pressed, WM_LBUTTONUP);
+    }
+}
+
+LRESULT taskbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TaskbarState* state = stateOf<TaskbarState>(window);
+    switch (message) {
+    case WM_CREATE: {
+        auto created = std::make_unique<TaskbarState>();
+        created->lastTitle = foregroundTitle(GetForegroundWindow());
+        created->lastClock = clockText();
+        attachState(window, std::move(created));
+        SetTimer(window, kWatchTimer, kWatchPeriodMs, nullptr);
+        return 0;
+    }
+    case WM_TIMER:
+        if (state && wParam == kWatchTimer) {
+            watch(window, *state);
+        }
+        return 0;
+    case WM_PAINT:
+        if (state) {
+            syncOverflow(*state);
+            paintTaskbar(window, *state);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        if (state) {
+            stylusDown(window, *state, pointOf(lParam));
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (state) {
+            stylusUp(*state);
+        }
+        return 0;
+    case WM_SETTINGCHANGE:
+        // The screen may have turned: the bar spans its new width.
+        MoveWindow(window, 0, 0, screenWidth(), kTaskbarHeight, TRUE);
+        if (state) {
+            syncOverflow(*state);
+        }
+        return 0;
+    case WM_DESTROY:
+        KillTimer(window, kWatchTimer);
+        if (state && state->overflow && IsWindow(state->overflow)) {
+            DestroyWindow(state->overflow);
+        }
+        detachState<TaskbarState>(window);
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+void paintOverflow(HWND window) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    RECT client{};
+    GetClientRect(window, &client);
+    programs::fillColor(dc, client, kOverflowEdgeColor);
+    programs::fillColor(dc, RECT{1, 1, client.right - 1, client.bottom - 1}, kOverflowColor);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    int width = screenWidth();
+    const auto& icons = platform::shell::tray().icons();
+    TrayLayout layout = layoutTray(width, icons.size());
+    std::size_t shown = layout.slots.size();
+    std::size_t count = icons.size() > shown ? icons.size() - shown : 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        drawIcon(dc, icons[shown + k], overflowSlot(width, count, k), POINT{frame.left, frame.top});
+    }
+    EndPaint(window, &paint);
+}
+
+LRESULT overflowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    OverflowState* state = stateOf<OverflowState>(window);
+    switch (message) {
+    case WM_CREATE:
+        attachState(window, std::make_unique<OverflowState>());
+        return 0;
+    case WM_PAINT:
+        paintOverflow(window);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (!state) {
+            return 0;
+        }
+        POINT point = pointOf(lParam);
+        ClientToScreen(window, &point);
+        int width = screenWidth();
+        const auto& icons = platform::shell::tray().icons();
+        std::size_t shown = layoutTray(width, icons.size()).slots.size();
+        std::size_t count = icons.size() > shown ? icons.size() - shown : 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (contains(overflowSlot(width, count, k), point)) {
+                state->pressed = pressable(icons[shown + k]);
+                if (state->pressed) {
+                    report(*state->pressed, WM_LBUTTONDOWN);
+                    SetCapture(window);
+                }
+                break;
+            }
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (state && state->pressed) {
+            PressedIcon pressed = *state->pressed;
+            state->pressed.reset();
+            ReleaseCapture();
+            report(pressed, WM_LBUTTONUP);
+            // The popup has done its job once an icon was tapped.
+            DestroyWindow(window);
+        }
+        return 0;
+    case WM_DESTROY:
+        detachState<OverflowState>(window);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+int taskbarMain(HINSTANCE instance, LPCWSTR) {
+    if (FindWindow(kTaskbarClassName, nullptr)) {
+        return 0;
+    }
+    if (!programs::registerProgramClass(instance, kTaskbarClassName, taskbarProcedure, nullptr) ||
+        !programs::registerProgramClass(instance, kOverflowClassName, overflowProcedure, nullptr)) {
+        return 1;
+    }
+    HWND bar = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTaskbarClassName, nullptr, WS_POPUP | WS_VISIBLE,
+                              0, 0, screenWidth(), kTaskbarHeight, nullptr, nullptr, instance, nullptr);
+    if (!bar) {
+        return 1;
+    }
+    UpdateWindow(bar);
+    return programs::runMessageLoop();
+}
+
+} // namespace device::shell
