@@ -10,6 +10,7 @@
 
 #include "files/file_system.h"
 #include "gdi/screen.h"
+#include "hardware/hardware_model.h"
 #include "kernel/kernel.h"
 #include "platform/host/utf.h"
 #include "registry/store.h"
@@ -33,6 +34,7 @@ struct Machine::Impl {
     std::unique_ptr<RegistryStore> registryStore;
     std::unique_ptr<files::DeviceFileSystem> fileSystem;
     std::unique_ptr<gdi::Screen> screen;
+    std::unique_ptr<hardware::HardwareModel> hardware;
     std::unique_ptr<user::WindowManager> windows;
     std::unique_ptr<kernel::Kernel> kernel;
 
@@ -104,6 +106,7 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
 
     impl->fileSystem = std::make_unique<files::DeviceFileSystem>(filesRoot);
     impl->screen = std::make_unique<gdi::Screen>(config.screenWidth, config.screenHeight);
+    impl->hardware = std::make_unique<hardware::HardwareModel>();
     impl->windows = std::make_unique<user::WindowManager>(config.screenWidth, config.screenHeight);
     impl->kernel = std::make_unique<kernel::Kernel>(config, impl->events, impl->moduleCopies);
     impl->kernel->setHooks(kernel::Kernel::Hooks{
@@ -115,6 +118,7 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
     files::setCurrentFileSystem(impl->fileSystem.get());
     user::setCurrentWindowManager(impl->windows.get());
     gdi::setCurrentScreen(impl->screen.get());
+    hardware::setCurrentHardware(impl->hardware.get());
     kernel::setCurrentKernel(impl->kernel.get());
     user::registerSystemClasses(*impl->windows);
 
@@ -142,6 +146,7 @@ Machine::~Machine() {
     m_impl->registryStore->commitPending();
     user::setCurrentWindowManager(nullptr);
     gdi::setCurrentScreen(nullptr);
+    hardware::setCurrentHardware(nullptr);
     files::setCurrentFileSystem(nullptr);
     setCurrentRegistry(nullptr);
     std::error_code error;
