@@ -1,0 +1,98 @@
+#include "handset/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace handset {
+
+namespace {
+
+struct PngFailure {
+    char message[256] = {};
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+/// The libpng part: only C objects live here, as an error returns through longjmp. Returns false
+/// with failure filled in on an error.
+bool encode(std::FILE* file, const platform::ScreenImage& image, const std::vector<png_bytep>& rows,
+            PngFailure& failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+    if (!png) {
+        std::snprintf(failure.message, sizeof failure.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(failure.message, sizeof failure.message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, const_cast<png_bytepp>(rows.data()));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+platform::Status writePng(const std::filesystem::path& path, const platform::ScreenImage& image) {
+    const std::string name = path.string();
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        return platform::Error{name + ": no picture to write"};
+    }
+    std::vector<png_byte> bytes(image.pixels.size() * 3);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const std::uint32_t pixel = image.pixels[i];
+        bytes[i * 3] = static_cast<png_byte>((pixel >> 16) & 0xff);
+        bytes[i * 3 + 1] = static_cast<png_byte>((pixel >> 8) & 0xff);
+        bytes[i * 3 + 2] = static_cast<png_byte>(pixel & 0xff);
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        rows[static_cast<std::size_t>(y)] = bytes.data() + static_cast<std::size_t>(y) * image.width * 3;
+    }
+
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file) {
+        return platform::Error{name + ": cannot write the file: " + std::strerror(errno)};
+    }
+    PngFailure failure;
+    bool encoded = encode(file, image, rows, failure);
+    int writeError = std::ferror(file) ? errno : 0;
+    bool closed = std::fclose(file) == 0;
+    int closeError = closed ? 0 : errno;
+    if (!encoded || writeError != 0 || !closed) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        std::string why = !encoded && failure.message[0] ? failure.message
+                          : writeError != 0               ? std::strerror(writeError)
+                                                          : std::strerror(closeError);
+        return platform::Error{name + ": cannot write the file: " + why};
+    }
+    return platform::Ok{};
+}
+
+} // namespace handset

@@ -1,0 +1,15 @@
+// Writing pictures as PNG files.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/host/machine.h"
+#include "platform/host/result.h"
+
+namespace handset {
+
+/// Writes the picture (0x00RRGGBB pixels) as an 8-bit RGB PNG file. A file that cannot be made
+/// or written completely is an error naming the path, and leaves no partial file behind.
+platform::Status writePng(const std::filesystem::path& path, const platform::ScreenImage& image);
+
+} // namespace handset
