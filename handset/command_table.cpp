@@ -68,6 +68,11 @@ const std::array kCommands{
     Command{"desktop", "up|dialing|down", "the desktop pass-through connection", 1, 1, desktopCommand},
     Command{"messenger credentials", "on|off", "the messenger has saved a sign-in, or not", 1, 1,
             messengerCredentialsCommand},
+    Command{"tray", "", "list the tray icons in the taskbar's order: OWNERCLASS ID [picture RES]", 0, 0,
+            trayCommand},
+    Command{"trayclick", "ID", "tap the tray icon with that id where the taskbar shows it", 1, 1, trayClickCommand},
+    Command{"expect tray", "ID present|absent|picture RES", "the tray holds (or lacks) that icon, or shows that "
+            "picture for it", 2, 3, expectTrayCommand},
     Command{"expect reg", "PATH NAME TYPE DATA|absent|present", "the value has that type and data (or is absent, "
             "or present)", 3, kAnyNumber, expectRegCommand},
     Command{"expect window", "CLASS [\"TITLE\"]", "a top-level window of that class (and title) exists", 1, 2,

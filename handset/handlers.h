@@ -59,6 +59,11 @@ Outcome gprsCommand(CommandContext& context, CommandArguments arguments);
 Outcome desktopCommand(CommandContext& context, CommandArguments arguments);
 Outcome messengerCredentialsCommand(CommandContext& context, CommandArguments arguments);
 
+// Tray.
+Outcome trayCommand(CommandContext& context, CommandArguments arguments);
+Outcome trayClickCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectTrayCommand(CommandContext& context, CommandArguments arguments);
+
 // Expectations.
 Outcome expectRegCommand(CommandContext& context, CommandArguments arguments);
 Outcome expectWindowCommand(CommandContext& context, CommandArguments arguments);
