@@ -19,6 +19,7 @@
 #include "device/image.h"
 #include "handset/command_table.h"
 #include "handset/console.h"
+#include "handset/png_writer.h"
 #include "platform/host/machine.h"
 
 namespace {
@@ -55,6 +56,8 @@ void printUsage(std::ostream& out) {
            "  script FILE [--image DIR]   run a console script in virtual time (a fresh temporary image\n"
            "                              without --image)\n"
            "  run [--image DIR]           boot in real time and read console commands from standard input\n"
+           "  shot FILE [--image DIR]     boot, run boot, let the handset settle for 2 s of device time and\n"
+           "                              write the screen as a PNG file\n"
            "  reg [--image DIR] get|set|del|list ...\n"
            "                              the reg commands on an image, without running its programs\n"
            "  help                        this list, then the console commands\n"
@@ -171,6 +174,45 @@ int runRegistry(const std::vector<std::string_view>& arguments) {
     return console.runWords(words, 1) == handset::LineStatus::Done ? 0 : 1;
 }
 
+int runShot(const std::vector<std::string_view>& arguments) {
+    std::optional<fs::path> shotPath;
+    fs::path imageDir = defaultImageDir();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--image" && i + 1 < arguments.size()) {
+            imageDir = arguments[++i];
+        } else if (!shotPath && !arguments[i].starts_with("--")) {
+            shotPath = arguments[i];
+        } else {
+            printUsage(std::cerr);
+            return 2;
+        }
+    }
+    if (!shotPath) {
+        printUsage(std::cerr);
+        return 2;
+    }
+    auto machine = bootMachine(imageDir, platform::ClockMode::Virtual);
+    if (!machine) {
+        return 1;
+    }
+    // What boot prints is not the shot's business; its errors still go to standard error.
+    std::ostringstream discarded;
+    handset::Console console(*machine, discarded, std::cerr);
+    const std::vector<handset::Word> boot{handset::Word{"boot", false}};
+    if (console.runWords(boot, 1) != handset::LineStatus::Done) {
+        return 1;
+    }
+    constexpr std::uint64_t kSettleMs = 2000;
+    machine->runFor(kSettleMs);
+    platform::Status written = handset::writePng(*shotPath, machine->screenImage());
+    if (!written) {
+        std::cerr << "error: " << written.error() << '\n';
+        return 1;
+    }
+    std::cout << shotPath->string() << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +231,9 @@ int main(int argc, char** argv) {
     }
     if (command == "reg") {
         return runRegistry(rest);
+    }
+    if (command == "shot") {
+        return runShot(rest);
     }
     if (command == "help" || command == "--help") {
         printUsage(std::cout);
