@@ -75,6 +75,9 @@ platform::Status writePng(const std::filesystem::path& path, const platform::Scr
         rows[static_cast<std::size_t>(y)] = bytes.data() + static_cast<std::size_t>(y) * image.width * 3;
     }
 
+    // Only a file this call made is removed after a failure; an existing file or a device stays.
+    std::error_code statusError;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, statusError));
     std::FILE* file = std::fopen(name.c_str(), "wb");
     if (!file) {
         return platform::Error{name + ": cannot write the file: " + std::strerror(errno)};
@@ -86,7 +89,9 @@ platform::Status writePng(const std::filesystem::path& path, const platform::Scr
     int closeError = closed ? 0 : errno;
     if (!encoded || writeError != 0 || !closed) {
         std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        if (!existed && std::filesystem::is_regular_file(path, ignored)) {
+            std::filesystem::remove(path, ignored);
+        }
         std::string why = !encoded && failure.message[0] ? failure.message
                           : writeError != 0               ? std::strerror(writeError)
                                                           : std::strerror(closeError);

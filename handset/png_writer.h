@@ -9,7 +9,7 @@
 namespace handset {
 
 /// Writes the picture (0x00RRGGBB pixels) as an 8-bit RGB PNG file. A file that cannot be made
-/// or written completely is an error naming the path, and leaves no partial file behind.
+/// or written completely is an error naming the path; a file it made is removed again.
 platform::Status writePng(const std::filesystem::path& path, const platform::ScreenImage& image);
 
 } // namespace handset
