@@ -217,20 +217,31 @@ const Glyph& SizedFont::glyphLocked(char32_t character) {
     }
     glyph.index = index;
     size->activate();
-    bool mono = m_rendering == Rendering::Monochrome;
-    FT_Int32 loadFlags = FT_LOAD_DEFAULT | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-    if (FT_Load_Glyph(face, index, loadFlags) != 0) {
+    // Outlines only: the faces' embedded bitmaps are monochrome and have advances of their own.
+    // Advances come from the anti-aliasing hinting in every mode, so that text measures the same
+    // whatever its quality; monochrome glyphs are then hinted again for their pictures.
+    bool emboldened = glyph.fromFallback ? m_weight >= FW_BOLD : m_syntheticBold;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) {
         return glyph;
     }
     FT_GlyphSlot slot = face->glyph;
-    if (glyph.fromFallback ? m_weight >= FW_BOLD : m_syntheticBold) {
+    if (emboldened) {
         FT_GlyphSlot_Embolden(slot);
+    }
+    glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    bool mono = m_rendering == Rendering::Monochrome;
+    if (mono) {
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) {
+            return glyph;
+        }
+        if (emboldened) {
+            FT_GlyphSlot_Embolden(slot);
+        }
     }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
         return glyph;
     }
-    glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& bitmap = slot->bitmap;
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;

@@ -63,8 +63,8 @@ TEST(FontEngine, MeasuresKnownStringsAtTheTipSizeBoldWiderThanNormal) {
     };
     const Case cases[] = {
         {u"Battery: 87%", 74, 85},
-        {u"Applications", 64, 76},
-        {u"Free memory: 12.3 MB", 125, 142},
+        {u"Applications", 67, 77},
+        {u"Free memory: 12.3 MB", 127, 142},
     };
     auto normal = FontEngine::instance().font(request(kTipHeight));
     auto bold = FontEngine::instance().font(request(kTipHeight, FW_BOLD));
@@ -126,7 +126,7 @@ TEST(FontEngine, ReadsHeightsAsTheCharacterOrTheCellHeight) {
     }
 }
 
-TEST(FontEngine, RendersGreyCoverageAntiAliasedAndBinaryCoverageMonochrome) {
+TEST(FontEngine, RendersGreyCoverageAntiAliasedAndBinaryCoverageMonochromeWithTheSameWidths) {
     auto grey = FontEngine::instance().font(request(kTipHeight, FW_NORMAL, Rendering::AntiAliased));
     auto mono = FontEngine::instance().font(request(kTipHeight, FW_NORMAL, Rendering::Monochrome));
     auto coverageOf = [](platform::gdi::SizedFont& font) {
@@ -142,6 +142,10 @@ TEST(FontEngine, RendersGreyCoverageAntiAliasedAndBinaryCoverageMonochrome) {
     EXPECT_TRUE(std::any_of(greyCoverage.begin(), greyCoverage.end(), partial));
     EXPECT_TRUE(std::none_of(monoCoverage.begin(), monoCoverage.end(), partial));
     EXPECT_TRUE(std::count(monoCoverage.begin(), monoCoverage.end(), 255) > 20);
+    // Quality changes the pictures, never the layout.
+    for (std::u16string text : {u"Battery: 87%", u"Applications", u"iiiilllWWW"}) {
+        EXPECT_EQ(grey->width(text), mono->width(text));
+    }
 }
 
 TEST(FontEngine, DrawsChineseFromTheFallbackFaceOnTheSameBaseline) {
