@@ -33,3 +33,19 @@ function(add_device_module target)
         add_dependencies(device_modules ${target})
     endif()
 endfunction()
+
+# Resources linked into a program that holds several blobs (the built-in programs of the handset,
+# compiled into one library): compiles RC_FILE (relative to the calling folder) into a source that
+# defines SYMBOL and SYMBOL_size and adds it to target. Declare them where used as
+#   extern "C" const unsigned char SYMBOL[]; extern "C" const unsigned long SYMBOL_size;
+# and hand std::span(SYMBOL, SYMBOL_size) to registerBuiltin.
+function(add_resource_blob target rc_file symbol)
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${symbol}_resources.cpp)
+    add_custom_command(
+        OUTPUT ${generated}
+        COMMAND rc --depfile ${generated}.d --symbol ${symbol} ${CMAKE_CURRENT_SOURCE_DIR}/${rc_file} ${generated}
+        DEPENDS rc ${CMAKE_CURRENT_SOURCE_DIR}/${rc_file}
+        DEPFILE ${generated}.d
+        COMMENT "Compiling resources ${symbol}")
+    target_sources(${target} PRIVATE ${generated})
+endfunction()

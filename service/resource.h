@@ -10,4 +10,28 @@
 #define IDS_RING_TYPE_NAME 40028
 #define IDS_DIVERT_FAILED 40035
 
+// Icons: the program's own, the tray indicators' pictures and the main icon's animation.
+#define IDI_NORVPLUS 101
+#define IDI_ALARM 104
+#define IDI_FORWARD 105
+#define IDI_DIVERT_PROFILE 106
+#define IDI_PHONE_PROFILE 107
+#define IDI_GPRS 108
+#define IDI_BATTERY_CHARGING 111
+#define IDI_BATTERY_FULL 112
+#define IDI_BATTERY_THREE_BARS 113
+#define IDI_BATTERY_TWO_BARS 114
+#define IDI_BATTERY_ONE_BAR 115
+#define IDI_BATTERY_EMPTY 116
+#define IDI_MEMORY_FULL 117
+#define IDI_MEMORY_TWO_BARS 118
+#define IDI_MEMORY_ONE_BAR 119
+#define IDI_MEMORY_EMPTY 120
+#define IDI_MEMORY_THREE_BARS 122
+#define IDI_BUSINESS_CARD 124
+#define IDI_AERIAL_STEP_1 130
+#define IDI_AERIAL_STEP_2 131
+#define IDI_AERIAL_STEP_3 132
+#define IDI_AERIAL_STEP_4 133
+
 #endif

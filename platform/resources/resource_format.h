@@ -26,6 +26,36 @@
 //
 // String tables are stored one resource per string: type 6, name = the string's id, data = its
 // UTF-16 units without terminator.
+//
+// Every structured item below starts with the size of its fixed part, so that a later writer can
+// append fields and an older reader skips them. Offsets inside an item count from the start of
+// that item's data. Strings inside items are u16 length then that many UTF-16 units.
+//
+// Icon (type 14, RT_GROUP_ICON, name = the icon's id): every size of one picture.
+//   u16 headerSize, u16 imageCount, u16 imageRecordSize, u16 reserved (0)
+//   imageRecord x imageCount: u16 width, u16 height, u32 colourOffset, u32 maskOffset
+//   colour: width x height u32 pixels 0x00RRGGBB, top row first; transparent pixels are 0
+//   mask:   height rows of ((width + 15) / 16) * 2 bytes, leftmost pixel in the top bit of the
+//           first byte; a set bit is a transparent pixel (the rows CreateBitmap takes at 1 bpp)
+//
+// Bitmap (type 2, RT_BITMAP):
+//   u16 headerSize, u16 bitsPerPixel (32), u16 width, u16 height, u32 pixelsOffset
+//   pixels: width x height u32 0x00RRGGBB, top row first
+//
+// Menu (type 4, RT_MENU):
+//   u16 headerSize, u16 itemHeaderSize, u32 topLevelCount
+//   items, depth first: u32 flags (MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP, MF_SEPARATOR),
+//   u32 id, u16 childCount, u16 textLength, [rest of the fixed part], then textLength units.
+//   A popup's childCount items follow it directly; other items have no children.
+//
+// Dialog template (type 5, RT_DIALOG):
+//   u16 headerSize, u16 controlHeaderSize, u32 style, u32 exStyle, i16 x, i16 y, i16 cx, i16 cy
+//   (dialog units), u16 fontSize (0: no font given), u16 controlCount, u16 flags (bit 0: written
+//   from DIALOGEX), u16 fontWeight, u16 fontItalic, u16 reserved, [rest of the fixed part], then
+//   the strings caption, font face, class name (empty: the dialog class), menu name (empty: none).
+//   controls x controlCount, each: u32 style, u32 exStyle, i16 x, i16 y, i16 cx, i16 cy, u32 id,
+//   u16 flags (bit 0: the text is the resource id textId, e.g. an icon), u16 textId,
+//   [rest of the fixed part], then the strings class name and text.
 #pragma once
 
 #include <cstdint>
@@ -65,5 +95,19 @@ inline constexpr std::uint32_t kDataOffsetOffset = 8;
 inline constexpr std::uint32_t kDataSizeOffset = 12;
 inline constexpr std::uint32_t kLanguageOffset = 16;
 } // namespace entry
+
+/// Fixed parts as this version writes them; readers accept larger ones.
+inline constexpr std::uint16_t kIconHeaderSize = 8;
+inline constexpr std::uint16_t kIconImageRecordSize = 12;
+inline constexpr std::uint16_t kBitmapHeaderSize = 12;
+inline constexpr std::uint16_t kMenuHeaderSize = 8;
+inline constexpr std::uint16_t kMenuItemHeaderSize = 12;
+inline constexpr std::uint16_t kDialogHeaderSize = 32;
+inline constexpr std::uint16_t kDialogControlHeaderSize = 24;
+inline constexpr std::uint16_t kDialogFlagExtended = 1;
+inline constexpr std::uint16_t kControlFlagTextIsId = 1;
+/// Bounds a reader enforces whatever the data claims.
+inline constexpr std::uint32_t kMaxImageSide = 1024;
+inline constexpr std::uint32_t kMaxMenuDepth = 16;
 
 } // namespace resource_format

@@ -125,6 +125,19 @@ std::span<const std::uint8_t> ResourceTable::data(std::size_t index) const {
     return m_blob.subspan(field(index, fmt::entry::kDataOffsetOffset), field(index, fmt::entry::kDataSizeOffset));
 }
 
+std::vector<std::uint16_t> ResourceTable::idsOfType(const ResourceRef& type) const {
+    std::vector<std::uint16_t> ids;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        std::uint32_t name = field(i, fmt::entry::kNameOffset);
+        if (keyMatches(field(i, fmt::entry::kTypeOffset), type) && !(name & fmt::kNameFlag)) {
+            ids.push_back(static_cast<std::uint16_t>(name & 0xFFFF));
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 const std::uint8_t* ResourceTable::entryAddress(std::size_t index) const {
     return index < m_count ? m_blob.data() + m_entriesAt + index * m_entrySize : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -34,6 +35,8 @@ public:
     /// Index of the entry with that type and name (names compare ignoring case), if any.
     std::optional<std::size_t> find(const ResourceRef& type, const ResourceRef& name) const;
     std::span<const std::uint8_t> data(std::size_t index) const;
+    /// The numeric ids of the resources of a type, in ascending order (named ones are left out).
+    std::vector<std::uint16_t> idsOfType(const ResourceRef& type) const;
 
     /// The entry's record inside the blob: a stable address for as long as the module is loaded.
     const std::uint8_t* entryAddress(std::size_t index) const;

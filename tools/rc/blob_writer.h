@@ -26,7 +26,9 @@ struct Resource {
 /// output does not depend on the order of the script.
 std::vector<std::uint8_t> writeBlob(std::vector<Resource> resources);
 
-/// A C++ source defining ModuleResources and ModuleResourcesSize with the blob's bytes.
-std::string writeSource(const std::vector<std::uint8_t>& blob, const std::string& scriptName);
+/// A C++ source defining the blob's bytes as SYMBOL and its size as SYMBOL_size, or, without a
+/// symbol, as ModuleResources and ModuleResourcesSize (the names the loader looks up in a module).
+std::string writeSource(const std::vector<std::uint8_t>& blob, const std::string& scriptName,
+                        const std::string& symbol = {});
 
 } // namespace rc

@@ -1,6 +1,10 @@
 // rc: compiles a resource script into a C++ source that defines the module's resource blob.
 //
-//   rc [--depfile FILE] INPUT.rc OUTPUT.cpp
+//   rc [--depfile FILE] [--symbol NAME] INPUT.rc OUTPUT.cpp
+//
+// The output defines ModuleResources and ModuleResourcesSize, the names the loader looks up in a
+// module; with --symbol it defines NAME and NAME_size instead, so that several blobs can be linked
+// into one program (the built-in programs, which register theirs with the kernel).
 //
 // A fault in the script prints "FILE:LINE: message" and exits with status 1, leaving no output.
 // With --depfile it also writes, in the make syntax that Ninja reads, every file the output was
@@ -49,8 +53,17 @@ bool writeFile(const std::filesystem::path& path, const std::string& text) {
     return !error;
 }
 
+bool isIdentifier(const std::string& text) {
+    if (text.empty() || (text[0] >= '0' && text[0] <= '9')) {
+        return false;
+    }
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
 int usage() {
-    std::cerr << "usage: rc [--depfile FILE] INPUT.rc OUTPUT.cpp\n";
+    std::cerr << "usage: rc [--depfile FILE] [--symbol NAME] INPUT.rc OUTPUT.cpp\n";
     return 2;
 }
 
@@ -60,6 +73,7 @@ int main(int argc, char** argv) {
     std::filesystem::path input;
     std::filesystem::path output;
     std::filesystem::path depfile;
+    std::string symbol;
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
@@ -68,6 +82,11 @@ int main(int argc, char** argv) {
                 return usage();
             }
             depfile = argv[++i];
+        } else if (argument == "--symbol") {
+            if (i + 1 >= argc || !isIdentifier(argv[i + 1])) {
+                return usage();
+            }
+            symbol = argv[++i];
         } else if (positional == 0) {
             input = argument;
             ++positional;
@@ -85,7 +104,7 @@ int main(int argc, char** argv) {
     try {
         rc::ScriptCompiler compiler(input);
         std::vector<rc::Resource> resources = compiler.compile();
-        std::string source = rc::writeSource(rc::writeBlob(std::move(resources)), input.filename().string());
+        std::string source = rc::writeSource(rc::writeBlob(std::move(resources)), input.filename().string(), symbol);
         if (!writeFile(output, source)) {
             std::cerr << output.string() << ": cannot write the output\n";
             return 1;

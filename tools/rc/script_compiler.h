@@ -13,7 +13,9 @@ namespace rc {
 
 /// Compiles the subset of the resource-script language this platform uses: #define, #include of
 /// headers of #defines (and the #ifdef/#ifndef/#else/#endif guards around them), comments,
-/// STRINGTABLE, LANGUAGE, and RCDATA or custom-type resources that embed a file. Faults throw
+/// STRINGTABLE, LANGUAGE, ICON and BITMAP from pixel-art files (pixel_art.h), MENU, DIALOG and
+/// DIALOGEX with their controls, and RCDATA or custom-type resources that embed a file. Style
+/// expressions may use the platform's constants (platform_constants.h) and NOT. Faults throw
 /// CompileError.
 class ScriptCompiler {
 public:
@@ -22,6 +24,9 @@ public:
     std::vector<Resource> compile();
     /// Every file the output depends on, the script included, once compile() has run.
     const std::vector<std::filesystem::path>& dependencies() const { return m_dependencies; }
+
+    struct MenuNode;
+    struct DialogControl;
 
 private:
     class Source;
@@ -35,6 +40,18 @@ private:
     void handleDirective(Source& source, const Token& directive);
     void compileStringTable(Source& source);
     void compileFileResource(Source& source, const Token& first);
+    void compileImage(Source& source, const Token& first, ResourceKey name, const Token& type);
+    void compileMenu(Source& source, const Token& first, ResourceKey name);
+    void compileMenuItems(Source& source, std::vector<MenuNode>& items, int depth);
+    void compileDialog(Source& source, const Token& first, ResourceKey name, bool extended);
+    DialogControl compileControl(Source& source, const Token& keyword, bool extended);
+
+    /// A style: terms joined by | (or +), each a value or NOT a value, which clears its bits from
+    /// what is on the left (the defaults to begin with).
+    std::uint32_t styleExpression(TokenStream& tokens, std::uint32_t defaults);
+    std::int16_t coordinate(TokenStream& tokens);
+    void expectComma(TokenStream& tokens, const std::string& what);
+    bool skipComma(TokenStream& tokens);
 
     /// An id expression: numbers and #defined names joined by + - | and parentheses.
     std::uint32_t expression(TokenStream& tokens, const Token& first, int depth);
