@@ -329,7 +329,12 @@ void FontEngine::reportMissingLocked(const std::string& fileName, const std::str
 }
 
 std::shared_ptr<FreeTypeFace> FontEngine::openFaceLocked(const std::string& fileName) {
-    std::optional<std::filesystem::path> path = findFontFile(fileName);
+    std::string lookup = folderList() + "|" + fileName;
+    auto known = m_paths.find(lookup);
+    if (known == m_paths.end()) {
+        known = m_paths.emplace(lookup, findFontFile(fileName)).first;
+    }
+    const std::optional<std::filesystem::path>& path = known->second;
     if (!path) {
         reportMissingLocked(fileName, "not found");
         return nullptr;

@@ -16,9 +16,11 @@
 // height less the em size; external leading is the face's extra line gap, if any.
 //
 // Rendering: anti-aliased grey-scale coverage for every quality but NONANTIALIASED_QUALITY, which
-// renders monochrome (ClearType is drawn as grey-scale: no colour subpixels). Outlines are hinted,
-// so advance widths are whole pixels, as a bitmap renderer lays them out. Text is laid out left to
-// right, one glyph per character, with the face's pair kerning when it has any; no shaping.
+// renders monochrome (ClearType is drawn as grey-scale: no colour subpixels). Glyphs are always
+// drawn from the hinted outlines (the faces' embedded bitmaps are left out), and advance widths are
+// whole pixels, as a bitmap renderer lays them out, taken from the anti-aliasing hinting in every
+// mode so that the quality never changes a layout. Text is laid out left to right, one glyph per
+// character, with the face's pair kerning when it has any; no shaping.
 //
 // Missing files fail soft: the first time a file cannot be found or read, one line on standard
 // error names it and the folders searched; a font without its face then has the metrics of its
@@ -26,12 +28,15 @@
 //
 // Faces, sized fonts and glyphs are cached for the life of the process (fonts per face file,
 // em size, weight and rendering; glyphs per font and character), so repeating text is cheap. The
-// caches are shared by every machine of the process and guarded by the engine's own mutex.
+// caches are shared by every machine of the process and guarded by the engine's own mutex. Where
+// a file was found (or that it was missing) is remembered per list of folders.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -156,6 +161,8 @@ private:
 
     std::shared_ptr<Library> m_library;
     std::mutex m_mutex;
+    // Where each file was found, per list of folders, so that making a font touches no files.
+    std::unordered_map<std::string, std::optional<std::filesystem::path>> m_paths;
     std::unordered_map<std::string, std::shared_ptr<FreeTypeFace>> m_faces;
     std::unordered_map<std::string, std::shared_ptr<SizedFont>> m_fonts;
     std::unordered_map<std::string, bool> m_reported;
