@@ -223,9 +223,16 @@ PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int he
                              UINT flags);
 
 // Fonts and text.
+/// A font of the description: lfHeight < 0 is the character height in pixels, > 0 the cell height,
+/// 0 a default; weights of 600 and more are bold; NONANTIALIASED_QUALITY draws monochrome.
 PLATFORM_API HFONT CreateFontIndirect(const LOGFONT* font);
+/// The metrics of the selected font; tmHeight (ascent + descent) is also DrawText's line height.
 PLATFORM_API BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+/// The width of text in the selected font and the font's height.
 PLATFORM_API BOOL GetTextExtentPoint32(HDC dc, LPCWSTR text, int length, LPSIZE size);
+/// Draws text with its cell's top-left at (x, y), in the text colour (the cell filled with the
+/// background colour first in OPAQUE mode); ETO_OPAQUE fills rect, ETO_CLIPPED clips to it; dx,
+/// when given, holds each character's advance.
 PLATFORM_API BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
                              const int* dx);
 /// Draws or measures text in a rectangle; returns the height of the text. With DT_CALCRECT it only
