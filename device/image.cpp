@@ -127,14 +127,16 @@ platform::Status prepareImage(const std::filesystem::path& imageDir) {
 }
 
 void registerBuiltins(platform::Machine& machine) {
-    // FIXME: the programs' resources (their icons) are registered with them once rc compiles
-    // icons under a symbol of their own.
     machine.registerBuiltin(shell::kTaskbarProgram, shell::taskbarMain);
     machine.registerBuiltin(shell::kTodayProgram, shell::todayMain);
-    machine.registerBuiltin(programs::kControlPanelProgram, programs::controlPanelMain);
-    machine.registerBuiltin(programs::kFileExplorerProgram, programs::fileExplorerMain);
-    machine.registerBuiltin(programs::kCalculatorProgram, programs::calculatorMain);
-    machine.registerBuiltin(programs::kMessengerProgram, programs::messengerMain);
+    machine.registerBuiltin(programs::kControlPanelProgram, programs::controlPanelMain,
+                            std::span(device_ctlpnl_resources, device_ctlpnl_resources_size));
+    machine.registerBuiltin(programs::kFileExplorerProgram, programs::fileExplorerMain,
+                            std::span(device_fexplore_resources, device_fexplore_resources_size));
+    machine.registerBuiltin(programs::kCalculatorProgram, programs::calculatorMain,
+                            std::span(device_calc_resources, device_calc_resources_size));
+    machine.registerBuiltin(programs::kMessengerProgram, programs::messengerMain,
+                            std::span(device_instmsgr_resources, device_instmsgr_resources_size));
 }
 
 platform::Status startShell(platform::Machine& machine) {

@@ -9,6 +9,7 @@
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
 #include "platform/gdi.h"
+#include "platform/resources.h"
 #include "platform/host/utf.h"
 #include "platform/user.h"
 
@@ -164,7 +165,8 @@ int calculatorMain(HINSTANCE instance, LPCWSTR) {
     if (bringExistingForward(kCalculatorClass)) {
         return 0;
     }
-    if (!registerProgramClass(instance, kCalculatorClass, calculatorProcedure, nullptr)) {
+    if (!registerProgramClass(instance, kCalculatorClass, calculatorProcedure, nullptr,
+                              LoadIcon(instance, MAKEINTRESOURCE(kProgramIconId)))) {
         return 1;
     }
     RECT area = workArea();

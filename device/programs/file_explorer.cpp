@@ -8,6 +8,7 @@
 #include "device/programs/programs.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "platform/resources.h"
 #include "platform/user.h"
 
 namespace device::programs {
@@ -105,7 +106,8 @@ int fileExplorerMain(HINSTANCE instance, LPCWSTR) {
     if (bringExistingForward(kExplorerClass)) {
         return 0;
     }
-    if (!registerProgramClass(instance, kExplorerClass, explorerProcedure, nullptr)) {
+    if (!registerProgramClass(instance, kExplorerClass, explorerProcedure, nullptr,
+                              LoadIcon(instance, MAKEINTRESOURCE(kProgramIconId)))) {
         return 1;
     }
     RECT area = workArea();

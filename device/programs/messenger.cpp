@@ -3,6 +3,7 @@
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
 #include "platform/gdi.h"
+#include "platform/resources.h"
 #include "platform/user.h"
 
 namespace device::programs {
@@ -48,7 +49,8 @@ int messengerMain(HINSTANCE instance, LPCWSTR) {
     if (bringExistingForward(kMessengerClass)) {
         return 0;
     }
-    if (!registerProgramClass(instance, kMessengerClass, messengerProcedure, nullptr)) {
+    if (!registerProgramClass(instance, kMessengerClass, messengerProcedure, nullptr,
+                              LoadIcon(instance, MAKEINTRESOURCE(kProgramIconId)))) {
         return 1;
     }
     RECT area = workArea();

@@ -3,7 +3,20 @@
 
 #include "platform/types.h"
 
+// The programs' compiled resources (their icons), registered with them.
+extern "C" const unsigned char device_ctlpnl_resources[];
+extern "C" const unsigned long device_ctlpnl_resources_size;
+extern "C" const unsigned char device_fexplore_resources[];
+extern "C" const unsigned long device_fexplore_resources_size;
+extern "C" const unsigned char device_calc_resources[];
+extern "C" const unsigned long device_calc_resources_size;
+extern "C" const unsigned char device_instmsgr_resources[];
+extern "C" const unsigned long device_instmsgr_resources_size;
+
 namespace device::programs {
+
+/// The icon resource of each program: its first icon.
+inline constexpr int kProgramIconId = 100;
 
 inline constexpr const char16_t* kControlPanelProgram = u"\\Windows\\ctlpnl.exe";
 inline constexpr const char16_t* kFileExplorerProgram = u"\\Windows\\fexplore.exe";

@@ -8,6 +8,7 @@
 
 #include "device/shell/taskbar_layout.h"
 #include "gdi/icon_origin.h"
+#include "platform/host/utf.h"
 #include "platform/platform.h"
 #include "shell/tray.h"
 #include "support/booted_machine.h"
@@ -292,6 +293,23 @@ TEST_F(TaskbarTest, TheBarShowsItsBackgroundAndTheIconsPictures) {
     EXPECT_EQ(pixel(slot.left + 8, slot.top + 8), 0xFF0000u);
     // Below the bar is the Today screen's white background.
     EXPECT_EQ(pixel(width / 2, 200), 0xFFFFFFu);
+}
+
+TEST_F(TaskbarTest, TheProgramsSmallIconsShowInTheTrayWithTheirOrigin) {
+    const char16_t* programs[] = {u"\\Windows\\Calc.exe", u"\\Windows\\fexplore.exe", u"\\Windows\\instmsgr.exe",
+                                  u"\\Windows\\ctlpnl.exe"};
+    UINT id = 1;
+    for (const char16_t* program : programs) {
+        SCOPED_TRACE(platform::toUtf8(program));
+        HICON small = nullptr;
+        UINT extracted = 0;
+        machine->execute([&] { extracted = ExtractIconEx(program, 0, nullptr, &small, 1); });
+        ASSERT_EQ(extracted, 1u);
+        ASSERT_NE(small, nullptr);
+        ASSERT_EQ(notify(NIM_ADD, record(id, NIF_MESSAGE | NIF_ICON, small)).first, TRUE);
+        EXPECT_EQ(pictureOf(id), platform::toUtf8(program) + "#100");
+        ++id;
+    }
 }
 
 } // namespace
