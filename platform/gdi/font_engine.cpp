@@ -23,6 +23,8 @@ constexpr const char* kFallbackFile = "wqy-microhei.ttc";
 constexpr int kDefaultCellHeightPx = 12;
 constexpr int kBoldWeight = 600;
 constexpr int kMaxEmPx = 1024;
+constexpr int kMaxStepPx = 1 << 16;
+constexpr int kMaxPenPx = 1 << 24;
 
 int roundedScale(long units, int emPx, int unitsPerEm) {
     return static_cast<int>(std::lround(static_cast<double>(units) * emPx / unitsPerEm));
@@ -280,29 +282,39 @@ TextRun SizedFont::layout(std::u16string_view text, const int* dx, int tabStopPx
     TextRun run;
     std::lock_guard lock(m_mutex);
     const Glyph* previous = nullptr;
+    // The pen is bounded too: text far wider than any surface stops growing.
     int pen = 0;
+    auto move = [&pen](long long by) {
+        pen = static_cast<int>(std::clamp<long long>(pen + by, -kMaxPenPx, kMaxPenPx));
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t character = text[i];
-        int advance = dx ? dx[i] : 0;
+        // Spacing arrays come from programs: each step is bounded so that no sum can overflow.
+        auto step = [&](std::size_t k) { return dx ? std::clamp(dx[k], -kMaxStepPx, kMaxStepPx) : 0; };
+        int advance = step(i);
         if (character >= 0xD800 && character < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] < 0xE000) {
             character = 0x10000 + ((character - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
-            advance += dx ? dx[i] : 0;
+            advance += step(i);
         } else if (character >= 0xD800 && character < 0xE000) {
             character = 0xFFFD;
         }
         if (character == u'\t' && tabStopPx > 0) {
-            pen = dx ? pen + advance : (pen / tabStopPx + 1) * tabStopPx;
+            if (dx) {
+                move(advance);
+            } else {
+                move(static_cast<long long>(pen / tabStopPx + 1) * tabStopPx - pen);
+            }
             previous = nullptr;
             continue;
         }
         const Glyph& glyph = glyphLocked(character);
         if (previous && !dx) {
-            pen += kerningLocked(*previous, glyph);
+            move(kerningLocked(*previous, glyph));
         }
         run.glyphs.push_back(PlacedGlyph{&glyph, pen});
-        pen += dx ? advance : glyph.advance;
+        move(dx ? advance : glyph.advance);
         previous = &glyph;
     }
     run.width = pen;

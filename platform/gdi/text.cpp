@@ -14,6 +14,18 @@ namespace platform::gdi {
 
 namespace {
 
+// Coordinates beyond this are cut to it, so that no arithmetic on them can overflow; a surface is
+// far smaller.
+constexpr int kCoordinateLimit = 1 << 24;
+
+int limited(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, -kCoordinateLimit, kCoordinateLimit));
+}
+
+RECT limited(const RECT& rect) {
+    return RECT{limited(rect.left), limited(rect.top), limited(rect.right), limited(rect.bottom)};
+}
+
 std::u16string_view textOf(LPCWSTR text, std::size_t length) {
     return text ? std::u16string_view(text, length) : std::u16string_view{};
 }
@@ -99,9 +111,12 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR te
         return FALSE;
     }
     const DeviceContext& context = *target.dc;
-    const RECT* clip = (options & ETO_CLIPPED) && rect ? rect : nullptr;
+    x = limited(x);
+    y = limited(y);
+    RECT box = rect ? limited(*rect) : RECT{};
+    const RECT* clip = (options & ETO_CLIPPED) && rect ? &box : nullptr;
     if ((options & ETO_OPAQUE) && rect) {
-        fillText(target, *rect, context.bkColor, nullptr);
+        fillText(target, box, context.bkColor, nullptr);
     }
     if (length == 0) {
         return TRUE;
@@ -138,29 +153,30 @@ int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
         context = target.dc;
     }
     SizedFont& font = fontOf(*context);
-    TextBlock block = layoutText(font, textOf(text, count), format, rect->right - rect->left);
+    const RECT box = limited(*rect);
+    TextBlock block = layoutText(font, textOf(text, count), format, box.right - box.left);
     int height = block.height();
     if (measureOnly) {
-        rect->right = rect->left + block.width;
-        rect->bottom = rect->top + height;
+        rect->right = box.left + block.width;
+        rect->bottom = box.top + height;
         return height;
     }
 
-    int top = rect->top;
+    int top = box.top;
     bool singleLine = (format & DT_SINGLELINE) != 0;
     if (singleLine && (format & DT_VCENTER)) {
-        top = rect->top + (rect->bottom - rect->top - height) / 2;
+        top = box.top + (box.bottom - box.top - height) / 2;
     } else if (singleLine && (format & DT_BOTTOM)) {
-        top = rect->bottom - height;
+        top = box.bottom - height;
     }
-    const RECT* clip = (format & DT_NOCLIP) ? nullptr : rect;
+    const RECT* clip = (format & DT_NOCLIP) ? nullptr : &box;
     int y = top;
     for (const TextLine& line : block.lines) {
-        int x = rect->left;
+        int x = box.left;
         if (format & DT_CENTER) {
-            x = rect->left + (rect->right - rect->left - line.width) / 2;
+            x = box.left + (box.right - box.left - line.width) / 2;
         } else if (format & DT_RIGHT) {
-            x = rect->right - line.width;
+            x = box.right - line.width;
         }
         if (context->bkMode == OPAQUE) {
             fillText(target, RECT{x, y, x + line.width, y + block.lineHeight}, context->bkColor, clip);
@@ -171,5 +187,5 @@ int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
         y += block.lineHeight;
     }
     // Vertically placed single lines report where their text ends below the rectangle's top.
-    return singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? top - rect->top + height : height;
+    return singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? top - box.top + height : height;
 }
