@@ -59,7 +59,7 @@ struct FontEngine::Library {
 
 /// An open face file.
 class FreeTypeFace {
-public:
+  public:
     FreeTypeFace(std::shared_ptr<FontEngine::Library> library, FT_Face face, std::string path)
         : m_library(std::move(library)), m_face(face), m_path(std::move(path)) {}
     ~FreeTypeFace() { FT_Done_Face(m_face); }
@@ -77,7 +77,7 @@ public:
         return {m_face->ascender, -m_face->descender};
     }
 
-private:
+  private:
     std::shared_ptr<FontEngine::Library> m_library;
     FT_Face m_face;
     std::string m_path;
@@ -85,7 +85,7 @@ private:
 
 /// One size of a face; faces are shared by the sizes made of them.
 class FaceSize {
-public:
+  public:
     FaceSize(FT_Face face, int emPx) : m_face(face) {
         if (FT_New_Size(face, &m_size) == 0) {
             FT_Activate_Size(m_size);
@@ -109,7 +109,7 @@ public:
         return m_face;
     }
 
-private:
+  private:
     FT_Face m_face;
     FT_Size m_size = nullptr;
 };
@@ -130,8 +130,8 @@ FontRequest FontRequest::fromLogFont(const LOGFONT& logFont) {
 
 // --- SizedFont -------------------------------------------------------------------------------
 
-SizedFont::SizedFont(std::shared_ptr<FreeTypeFace> face, std::string fallbackFile, int emPx, bool syntheticBold,
-                     Rendering rendering, int reportedWeight, std::mutex& engineMutex)
+SizedFont::SizedFont(std::shared_ptr<FreeTypeFace> face, std::string fallbackFile, int emPx,
+                     bool syntheticBold, Rendering rendering, int reportedWeight, std::mutex& engineMutex)
     : m_face(std::move(face)), m_fallbackFile(std::move(fallbackFile)), m_emPx(emPx),
       m_syntheticBold(syntheticBold), m_rendering(rendering), m_weight(reportedWeight), m_mutex(engineMutex) {
     if (m_face) {
@@ -209,7 +209,8 @@ const Glyph& SizedFont::glyphLocked(char32_t character) {
             }
         }
         if (m_fallback) {
-            if (unsigned fallbackIndex = FT_Get_Char_Index(m_fallback->face(), character); fallbackIndex != 0) {
+            if (unsigned fallbackIndex = FT_Get_Char_Index(m_fallback->face(), character);
+                fallbackIndex != 0) {
                 face = m_fallback->face();
                 size = m_fallbackSize.get();
                 index = fallbackIndex;
@@ -336,7 +337,8 @@ void FontEngine::reportMissingLocked(const std::string& fileName, const std::str
     std::string key = fileName + "\n" + folderList();
     if (m_reported.emplace(key, true).second) {
         std::cerr << "handset: font file " << fileName << " " << why << " (searched " << folderList()
-                  << "; set " << kFontPathVariable << " to choose the folders); its text will have no width\n";
+                  << "; set " << kFontPathVariable
+                  << " to choose the folders); its text will have no width\n";
     }
 }
 

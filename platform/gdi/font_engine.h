@@ -98,7 +98,7 @@ class FaceSize;
 
 /// A face at one size, weight and rendering, with its glyph cache. Made by the engine.
 class SizedFont {
-public:
+  public:
     SizedFont(std::shared_ptr<FreeTypeFace> face, std::string fallbackFile, int emPx, bool syntheticBold,
               Rendering rendering, int reportedWeight, std::mutex& engineMutex);
     ~SizedFont();
@@ -118,7 +118,7 @@ public:
     /// The width of text as layout() would place it.
     int width(std::u16string_view text, int tabStopPx = 0) { return layout(text, nullptr, tabStopPx).width; }
 
-private:
+  private:
     const Glyph& glyphLocked(char32_t character);
     int kerningLocked(const Glyph& left, const Glyph& right);
     void computeMetrics();
@@ -140,7 +140,7 @@ private:
 
 /// The process's font engine.
 class FontEngine {
-public:
+  public:
     static FontEngine& instance();
 
     /// The sized font for a request; never null (a font without its face when the file is missing).
@@ -153,7 +153,7 @@ public:
 
     struct Library;
 
-private:
+  private:
     friend class SizedFont;
     /// The face of a file (searched in the font folders), opened once; null when missing.
     std::shared_ptr<FreeTypeFace> openFaceLocked(const std::string& fileName);

@@ -20,8 +20,8 @@ std::vector<std::filesystem::path> fontFolders() {
         }
         return folders;
     }
-    for (const char* folder : {"/usr/share/wine/fonts", "/usr/share/fonts/truetype/wqy", "/usr/share/fonts/truetype",
-                               "/usr/local/share/fonts"}) {
+    for (const char* folder : {"/usr/share/wine/fonts", "/usr/share/fonts/truetype/wqy",
+                               "/usr/share/fonts/truetype", "/usr/local/share/fonts"}) {
         folders.emplace_back(folder);
     }
     return folders;

@@ -35,8 +35,8 @@ std::size_t terminatedLength(LPCWSTR text) {
 }
 
 /// Underlines the marked characters of a line drawn at (x, y).
-void drawUnderlines(const DrawTarget& target, SizedFont& font, const TextLine& line, int tabStopPx, int x, int y,
-                    COLORREF color, const RECT* clip) {
+void drawUnderlines(const DrawTarget& target, SizedFont& font, const TextLine& line, int tabStopPx, int x,
+                    int y, COLORREF color, const RECT* clip) {
     const FontMetrics& metrics = font.metrics();
     int thickness = std::max(1, font.emPx() / 14);
     int top = y + metrics.ascent + std::max(1, metrics.descent / 2);
@@ -101,7 +101,8 @@ BOOL GetTextExtentPoint32(HDC dc, LPCWSTR text, int length, LPSIZE size) {
     return TRUE;
 }
 
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const int* dx) {
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
+                const int* dx) {
     DrawTarget target = drawTarget(dc);
     if (!target) {
         return FALSE;

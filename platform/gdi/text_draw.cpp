@@ -7,8 +7,8 @@ namespace platform::gdi {
 namespace {
 
 RECT toSurface(const DrawTarget& target, const RECT& logical) {
-    return RECT{logical.left + target.origin.x, logical.top + target.origin.y, logical.right + target.origin.x,
-                logical.bottom + target.origin.y};
+    return RECT{logical.left + target.origin.x, logical.top + target.origin.y,
+                logical.right + target.origin.x, logical.bottom + target.origin.y};
 }
 
 std::uint32_t blend(std::uint32_t under, std::uint32_t over, unsigned coverage) {

@@ -38,7 +38,7 @@ TextLine slice(const TextLine& line, std::size_t begin, std::size_t end) {
 }
 
 class Wrapper {
-public:
+  public:
     Wrapper(SizedFont& font, int tabStopPx, int limitPx) : m_font(font), m_tab(tabStopPx), m_limit(limitPx) {}
 
     int width(std::u16string_view text) const { return m_font.width(text, m_tab); }
@@ -105,7 +105,7 @@ public:
         line.underlined.resize(line.text.size(), false);
     }
 
-private:
+  private:
     static bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
     static std::u16string_view trimEnd(std::u16string_view text) {
         while (!text.empty() && text.back() == u' ') {

@@ -39,7 +39,7 @@ struct Ink {
 };
 
 class TextOnBitmap : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { s_machine = std::make_unique<BootedMachine>(); }
     static void TearDownTestSuite() { s_machine.reset(); }
 
@@ -108,7 +108,9 @@ protected:
     }
     RECT calcRect(std::u16string_view text, RECT rect, UINT format, int* height = nullptr) {
         int h = 0; // measuring only: the bitmap stays clean
-        run([&] { h = DrawText(m_dc, text.data(), static_cast<int>(text.size()), &rect, format | DT_CALCRECT); });
+        run([&] {
+            h = DrawText(m_dc, text.data(), static_cast<int>(text.size()), &rect, format | DT_CALCRECT);
+        });
         if (height) {
             *height = h;
         }
@@ -199,16 +201,33 @@ TEST_F(TextOnBitmap, CalcRectMeasuresWithoutDrawing) {
         {"screen-wide tip box", u"Battery: 87%", {0, 0, 240, 2048}, DT_CENTER, 74, kLine},
         {"line breaks", u"Battery\nBattery\r\nBattery", {0, 0, 240, 0}, 0, oneWord, 3 * kLine},
         {"single line ignores breaks", u"a\nb", {0, 0, 240, 0}, DT_SINGLELINE, extent(u"a\nb").cx, kLine},
-        {"word break at spaces", u"Battery Battery Battery", {0, 0, oneWord + 5, 0}, DT_WORDBREAK, oneWord,
+        {"word break at spaces",
+         u"Battery Battery Battery",
+         {0, 0, oneWord + 5, 0},
+         DT_WORDBREAK,
+         oneWord,
          3 * kLine},
-        {"word break fits", u"Battery Battery", {0, 0, 240, 0}, DT_WORDBREAK, extent(u"Battery Battery").cx,
+        {"word break fits",
+         u"Battery Battery",
+         {0, 0, 240, 0},
+         DT_WORDBREAK,
+         extent(u"Battery Battery").cx,
          kLine},
         {"long word breaks inside", u"BatteryBattery", {0, 0, oneWord, 0}, DT_WORDBREAK, oneWord, 2 * kLine},
         {"empty text", u"", {3, 4, 50, 60}, DT_SINGLELINE, 0, 0},
         {"prefix removed", u"&Battery", {0, 0, 240, 0}, DT_SINGLELINE, oneWord, kLine},
-        {"no prefix", u"&Battery", {0, 0, 240, 0}, DT_SINGLELINE | DT_NOPREFIX, extent(u"&Battery").cx, kLine},
-        {"ellipsis fits the width", u"Battery: 87% Battery: 87%", {0, 0, 80, 0}, DT_SINGLELINE | DT_END_ELLIPSIS,
-         extent(u"Battery: 87...").cx, kLine},
+        {"no prefix",
+         u"&Battery",
+         {0, 0, 240, 0},
+         DT_SINGLELINE | DT_NOPREFIX,
+         extent(u"&Battery").cx,
+         kLine},
+        {"ellipsis fits the width",
+         u"Battery: 87% Battery: 87%",
+         {0, 0, 80, 0},
+         DT_SINGLELINE | DT_END_ELLIPSIS,
+         extent(u"Battery: 87...").cx,
+         kLine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,7 +30,7 @@ FontRequest request(LONG height, LONG weight = FW_NORMAL, Rendering rendering = 
 
 /// Sets the font folders for the life of the object, restoring the previous setting after.
 class FontPathOverride {
-public:
+  public:
     explicit FontPathOverride(const std::string& value) {
         if (const char* old = std::getenv(platform::gdi::kFontPathVariable)) {
             m_old = old;
@@ -47,7 +47,7 @@ public:
     FontPathOverride(const FontPathOverride&) = delete;
     FontPathOverride& operator=(const FontPathOverride&) = delete;
 
-private:
+  private:
     std::optional<std::string> m_old;
 };
 
@@ -112,11 +112,9 @@ TEST(FontEngine, ReadsHeightsAsTheCharacterOrTheCellHeight) {
         int cellPx;
     };
     const Case cases[] = {
-        {-12, 12, 14}, // character height: the em size
-        {-11, 11, 13},
-        {-9, 9, 11},
-        {14, 12, 14}, // cell height: the em size is scaled down to fit
-        {0, 10, 12},  // the default cell height
+        {-12, 12, 14},                            // character height: the em size
+        {-11, 11, 13}, {-9, 9, 11}, {14, 12, 14}, // cell height: the em size is scaled down to fit
+        {0, 10, 12},                              // the default cell height
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
@@ -157,7 +155,8 @@ TEST(FontEngine, DrawsChineseFromTheFallbackFaceOnTheSameBaseline) {
         const auto& glyph = *run.glyphs[i].glyph;
         EXPECT_TRUE(glyph.fromFallback);
         EXPECT_GT(glyph.advance, 5);
-        EXPECT_TRUE(std::any_of(glyph.coverage.begin(), glyph.coverage.end(), [](auto c) { return c > 128; }));
+        EXPECT_TRUE(
+            std::any_of(glyph.coverage.begin(), glyph.coverage.end(), [](auto c) { return c > 128; }));
         EXPECT_LE(glyph.top, font->metrics().ascent + 1);
     }
 }
@@ -194,7 +193,8 @@ TEST(FontEngine, MissingFontFilesFailSoftWithOneMessage) {
     EXPECT_EQ(again->width(u"\u6A94"), 0);
     EXPECT_GT(font->metrics().height, 0); // lines keep a height
     EXPECT_NE(messages.find("tahoma.ttf not found"), std::string::npos) << messages;
-    EXPECT_EQ(messages.find("tahoma.ttf"), messages.rfind("tahoma.ttf not found")) << "reported once: " << messages;
+    EXPECT_EQ(messages.find("tahoma.ttf"), messages.rfind("tahoma.ttf not found"))
+        << "reported once: " << messages;
 }
 
 TEST(FontEngine, EmboldensTheRegularFaceWhenTheBoldFileIsMissing) {
