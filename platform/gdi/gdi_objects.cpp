@@ -108,6 +108,19 @@ bool selectedAnywhere(HGDIOBJ object) {
     return selected;
 }
 
+/// GetObject's copy: the size wanted without a buffer, else as much as fits.
+template <typename T> int copyOut(const T& info, int size, LPVOID out) {
+    if (!out) {
+        return static_cast<int>(sizeof(T));
+    }
+    if (size < static_cast<int>(sizeof(T))) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(out, &info, sizeof(T));
+    return static_cast<int>(sizeof(T));
+}
+
 } // namespace
 
 Bitmap::Bitmap(int w, int h, bool mono)
@@ -276,6 +289,15 @@ int GetObject(HGDIOBJ object, int size, LPVOID out) {
         info.bmBits = nullptr;
         std::memcpy(out, &info, sizeof(info));
         return static_cast<int>(sizeof(BITMAP));
+    }
+    if (const Pen* pen = findPen(object)) {
+        LOGPEN info{static_cast<UINT>(pen->style), POINT{pen->width, 0}, pen->color};
+        return copyOut(info, size, out);
+    }
+    // A colour index plus one is a class brush only, not an object.
+    if (const Brush* brush = rawHandle(object) > kSystemColorCount ? findBrush(object) : nullptr) {
+        LOGBRUSH info{brush->null ? static_cast<UINT>(BS_NULL) : static_cast<UINT>(BS_SOLID), brush->color, 0};
+        return copyOut(info, size, out);
     }
     if (Font* font = findFont(object)) {
         if (!out) {

@@ -492,6 +492,18 @@ TEST(GdiHandleTest, StaleForgedAndWrongKindHandlesFailCleanly) {
     EXPECT_TRUE(DeleteObject(again));
     EXPECT_FALSE(DeleteObject(canvas.bitmap()));
 
+    // GetObject describes stock and created pens and brushes alike.
+    LOGPEN penInfo{};
+    ASSERT_EQ(GetObject(GetStockObject(WHITE_PEN), sizeof penInfo, &penInfo), static_cast<int>(sizeof penInfo));
+    EXPECT_EQ(penInfo.lopnColor, kWhite);
+    EXPECT_EQ(penInfo.lopnStyle, static_cast<UINT>(PS_SOLID));
+    LOGBRUSH brush{};
+    ASSERT_EQ(GetObject(GetStockObject(NULL_BRUSH), sizeof brush, &brush), static_cast<int>(sizeof brush));
+    EXPECT_EQ(brush.lbStyle, static_cast<UINT>(BS_NULL));
+    ASSERT_EQ(GetObject(GetSysColorBrush(COLOR_INFOBK), sizeof brush, &brush), static_cast<int>(sizeof brush));
+    EXPECT_EQ(brush.lbColor, GetSysColor(COLOR_INFOBK));
+    EXPECT_EQ(GetObject(GetStockObject(BLACK_BRUSH), 2, &brush), 0);
+
     // A bitmap is selected into one memory context at a time.
     HDC other = CreateCompatibleDC(nullptr);
     EXPECT_EQ(SelectObject(other, canvas.bitmap()), nullptr);

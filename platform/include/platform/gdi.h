@@ -75,6 +75,9 @@ using COLORREF = DWORD;
 #define SRCINVERT 0x00660046u
 #define BLACKNESS 0x00000042u
 #define WHITENESS 0x00FF0062u
+#define PATCOPY 0x00F00021u
+#define PATINVERT 0x005A0049u
+#define DSTINVERT 0x00550009u
 
 // DrawText formats.
 #define DT_TOP 0x00000000
@@ -153,6 +156,24 @@ struct BITMAP {
     WORD bmPlanes;
     WORD bmBitsPixel;
     LPVOID bmBits;
+};
+
+/// What GetObject gives for a pen.
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth; // x is the width
+    COLORREF lopnColor;
+};
+
+// Brush styles.
+#define BS_SOLID 0
+#define BS_NULL 1
+
+/// What GetObject gives for a brush.
+struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    LONG lbHatch;
 };
 
 struct ICONINFO {
