@@ -33,5 +33,9 @@
 #define IDI_AERIAL_STEP_2 131
 #define IDI_AERIAL_STEP_3 132
 #define IDI_AERIAL_STEP_4 133
+#define IDI_OPTIONS 134
+
+// Bitmaps.
+#define IDB_QUICK_MENU_BACKGROUND 109
 
 #endif
