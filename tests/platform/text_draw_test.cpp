@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "gdi/screen.h"
 #include "platform/platform.h"
 #include "support/booted_machine.h"
 
@@ -444,4 +445,73 @@ TEST_F(TextOnBitmap, BadArgumentsFailWithoutDrawing) {
     });
     Ink drawn = ink();
     EXPECT_TRUE(drawn.empty() || drawn.box.top >= 0); // the huge rectangle may put ink anywhere
+}
+
+namespace {
+
+std::function<void()> g_windowBody;
+
+int windowProgram(HINSTANCE, LPCWSTR) {
+    g_windowBody();
+    return 0;
+}
+
+void pumpMessages() {
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&message);
+    }
+}
+
+} // namespace
+
+TEST(TextOnWindows, InkStaysInsideTheWindowContextsClip) {
+    BootedMachine machine;
+    machine->registerBuiltin(u"\\Windows\\texter.exe", windowProgram);
+    g_windowBody = [] {
+        WNDCLASS windowClass{};
+        windowClass.lpfnWndProc = DefWindowProc;
+        windowClass.lpszClassName = u"WhiteText";
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        RegisterClass(&windowClass);
+        HWND below = CreateWindowEx(0, u"WhiteText", u"below", WS_POPUP | WS_VISIBLE, 10, 10, 100, 40,
+                                    nullptr, nullptr, nullptr, nullptr);
+        HWND above = CreateWindowEx(0, u"WhiteText", u"above", WS_POPUP | WS_VISIBLE, 40, 0, 30, 60, nullptr,
+                                    nullptr, nullptr, nullptr);
+        pumpMessages();
+
+        // Text across the whole window, running past its right edge and under the window above.
+        HDC dc = GetDC(below);
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, RGB(255, 0, 0));
+        SetTextColor(dc, RGB(0, 0, 255));
+        std::u16string text = u"Battery: 87% Battery: 87% Battery: 87%";
+        for (int y = -5; y < 40; y += 12) {
+            ExtTextOut(dc, -3, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+        }
+        RECT rect{0, 0, 300, 40};
+        DrawText(dc, text.c_str(), -1, &rect, DT_WORDBREAK | DT_NOCLIP);
+        ReleaseDC(below, dc);
+
+        const platform::gdi::Screen& screen = platform::gdi::screen();
+        int drawn = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                std::uint32_t pixel = screen.pixel(x, y);
+                bool inBelow = x >= 10 && x < 110 && y >= 10 && y < 50;
+                bool inAbove = x >= 40 && x < 70 && y < 60;
+                if (!inBelow || inAbove) {
+                    ASSERT_TRUE(pixel == 0xFFFFFF || pixel == 0x000000) << "ink at " << x << "," << y;
+                } else if (pixel != 0xFFFFFF) {
+                    ++drawn;
+                }
+            }
+        }
+        EXPECT_GT(drawn, 1000); // the visible part of the window is covered
+        DestroyWindow(above);
+        DestroyWindow(below);
+    };
+    ASSERT_TRUE(machine->launch(u"texter", u"").ok());
+    machine->runFor(1000);
+    EXPECT_EQ(machine->endedProcesses().size(), 1u);
 }
