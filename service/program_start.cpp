@@ -78,7 +78,7 @@ void onCreate(HWND window) {
     init.dwSize = sizeof(init);
     init.dwICC = ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES;
     InitCommonControlsEx(&init);
-    addMainIcon();
+    addMainIcon(window);
     SetTimer(window, TIMER_START_DELAY, START_DELAY_MS, nullptr);
 }
 

@@ -49,11 +49,12 @@ post __NORVPLUS__ 273 40009 0
 wait 100
 expect event "BTBusinessCard.exe"
 
-# The alarm indicator's tap opens the clock page and gives up waiting for it after a while, so the
-# main window keeps answering even if the page never comes.
+# The alarm indicator's tap opens the clock page; the main window answers again once it has
+# tapped the page.
 post __NORVPLUS__ 3002 2 513
-wait 6000
+wait 1000
 expect event "cplmain.cpl,16,1"
+expect window Dialog "Clock & Alarms"
 send __NORVPLUS__ 0
 
 close __NORVPLUS__

@@ -238,8 +238,9 @@ TEST_F(ResidentProgram, SavedAndPublishedValuesHaveTheLayoutTheTodayItemReads) {
         "value \"Opr\" sz \"\"\n",
         "value \"Flags\" sz \"0000\"\n",
         "value \"BTRY\" dword 0x00000064\n",
-        "value \"MEM\" dword 0x00000064\n",
-        "value \"AVAIL\" dword 0x08000000\n",
+        // The handset's default memory and storage: 32 MB free of 64 MB.
+        "value \"MEM\" dword 0x00000032\n",
+        "value \"AVAIL\" dword 0x02000000\n",
     };
     for (const char* line : expectedLines)
         EXPECT_NE(exported.find(line), std::string::npos) << "missing " << line << "in\n" << exported;
