@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("full repaints: %d (8 windows, 240 x 320)\n", repaints);
+    std::printf("full repaints: %d (7 windows, 240 x 320)\n", repaints);
     std::printf("host time per repaint: %.1f us\n", seconds * 1e6 / repaints);
     std::printf("repaints per host second: %.0f\n", repaints / seconds);
     return 0;
