@@ -10,12 +10,14 @@
 namespace platform::resources {
 
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const std::uint8_t> data, std::size_t at = 0) : m_data(data), m_at(at) {}
 
     std::size_t position() const { return m_at; }
     bool ok() const { return m_ok; }
-    bool has(std::size_t count) const { return m_ok && m_at <= m_data.size() && count <= m_data.size() - m_at; }
+    bool has(std::size_t count) const {
+        return m_ok && m_at <= m_data.size() && count <= m_data.size() - m_at;
+    }
 
     std::uint16_t u16() {
         if (!has(2)) {
@@ -72,7 +74,7 @@ public:
         }
     }
 
-private:
+  private:
     std::uint16_t fail() {
         m_ok = false;
         return 0;

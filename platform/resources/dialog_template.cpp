@@ -33,7 +33,8 @@ std::optional<DialogTemplate> parseDialogTemplate(std::span<const std::uint8_t> 
     std::uint16_t flags = in.u16();
     dialog.fontWeight = in.u16();
     dialog.fontItalic = in.u16() != 0;
-    if (!in.ok() || headerSize < fmt::kDialogHeaderSize || controlHeaderSize < fmt::kDialogControlHeaderSize) {
+    if (!in.ok() || headerSize < fmt::kDialogHeaderSize ||
+        controlHeaderSize < fmt::kDialogControlHeaderSize) {
         return std::nullopt;
     }
     dialog.extended = (flags & fmt::kDialogFlagExtended) != 0;

@@ -33,7 +33,8 @@ std::optional<std::vector<ImageRecord>> iconRecords(std::span<const std::uint8_t
     std::uint16_t headerSize = in.u16();
     std::uint16_t count = in.u16();
     std::uint16_t recordSize = in.u16();
-    if (!in.ok() || headerSize < fmt::kIconHeaderSize || recordSize < fmt::kIconImageRecordSize || count == 0) {
+    if (!in.ok() || headerSize < fmt::kIconHeaderSize || recordSize < fmt::kIconImageRecordSize ||
+        count == 0) {
         return std::nullopt;
     }
     std::vector<ImageRecord> records;
@@ -77,7 +78,8 @@ Picture decodeIconImage(std::span<const std::uint8_t> data, const ImageRecord& r
                                          static_cast<std::size_t>(x / 8)];
             bool transparent = (maskByte & (0x80 >> (x % 8))) != 0;
             picture.transparent.push_back(transparent);
-            picture.pixels.push_back(transparent ? 0 : readU32(data, record.colourOffset + index * 4) & 0x00FFFFFF);
+            picture.pixels.push_back(
+                transparent ? 0 : readU32(data, record.colourOffset + index * 4) & 0x00FFFFFF);
         }
     }
     return picture;

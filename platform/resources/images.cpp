@@ -57,7 +57,8 @@ HICON loadIconResource(const ResourceTable& table, const ResourceRef& name, int 
     }
     HICON icon = createIcon(*picture);
     if (icon) {
-        gdi::setIconOrigin(icon, gdi::IconOrigin{std::u16string(moduleDevicePath), name.name.empty() ? name.id : 0});
+        gdi::setIconOrigin(
+            icon, gdi::IconOrigin{std::u16string(moduleDevicePath), name.name.empty() ? name.id : 0});
     }
     return icon;
 }

@@ -23,7 +23,7 @@ constexpr std::size_t kMaxSymbols = 1u << 20;
 constexpr std::string_view kBlobSymbol = "ModuleResources";
 
 class Image {
-public:
+  public:
     explicit Image(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
     bool has(std::uint64_t offset, std::uint64_t size) const {
@@ -40,7 +40,7 @@ public:
         return m_bytes.subspan(offset, size);
     }
 
-private:
+  private:
     std::span<const std::uint8_t> m_bytes;
 };
 
@@ -57,8 +57,12 @@ struct Section {
 std::optional<std::vector<std::uint8_t>> moduleResourcesOfImage(std::span<const std::uint8_t> bytes) {
     Image image(bytes);
     // Magic, 64-bit class (2), little-endian data (1).
-    if (!image.has(0, kHeaderSize) || std::memcmp(bytes.data(), "\x7F" "ELF", 4) != 0 || bytes[4] != 2 ||
-        bytes[5] != 1) {
+    if (!image.has(0, kHeaderSize) ||
+        std::memcmp(bytes.data(),
+                    "\x7F"
+                    "ELF",
+                    4) != 0 ||
+        bytes[4] != 2 || bytes[5] != 1) {
         return std::nullopt;
     }
     std::uint64_t sectionsAt = image.read(kSectionHeaderOffset, 8);
@@ -70,7 +74,8 @@ std::optional<std::vector<std::uint8_t>> moduleResourcesOfImage(std::span<const 
     auto section = [&](std::uint64_t index) {
         std::uint64_t at = sectionsAt + index * entrySize;
         return Section{static_cast<std::uint32_t>(image.read(at + 4, 4)), image.read(at + 16, 8),
-                       image.read(at + 24, 8), image.read(at + 32, 8), static_cast<std::uint32_t>(image.read(at + 40, 4))};
+                       image.read(at + 24, 8), image.read(at + 32, 8),
+                       static_cast<std::uint32_t>(image.read(at + 40, 4))};
     };
     for (std::uint64_t i = 0; i < count; ++i) {
         Section symbols = section(i);
@@ -89,7 +94,8 @@ std::optional<std::vector<std::uint8_t>> moduleResourcesOfImage(std::span<const 
             std::uint64_t at = symbols.offset + s * kSymbolSize;
             std::uint64_t nameAt = image.read(at, 4);
             if (nameAt >= names.size || names.size - nameAt <= kBlobSymbol.size() ||
-                std::memcmp(bytes.data() + names.offset + nameAt, kBlobSymbol.data(), kBlobSymbol.size()) != 0 ||
+                std::memcmp(bytes.data() + names.offset + nameAt, kBlobSymbol.data(), kBlobSymbol.size()) !=
+                    0 ||
                 bytes[names.offset + nameAt + kBlobSymbol.size()] != 0) {
                 continue;
             }
@@ -103,8 +109,8 @@ std::optional<std::vector<std::uint8_t>> moduleResourcesOfImage(std::span<const 
                 return std::nullopt;
             }
             Section holder = section(sectionIndex);
-            if (holder.type == kSectionNoBits || value < holder.address || value - holder.address > holder.size ||
-                size > holder.size - (value - holder.address)) {
+            if (holder.type == kSectionNoBits || value < holder.address ||
+                value - holder.address > holder.size || size > holder.size - (value - holder.address)) {
                 return std::nullopt;
             }
             std::uint64_t offset = holder.offset + (value - holder.address);

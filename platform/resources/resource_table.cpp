@@ -64,8 +64,8 @@ ResourceTable::ResourceTable(std::span<const std::uint8_t> blob) : m_blob(blob) 
     for (std::size_t i = 0; i < count; ++i) {
         std::uint64_t offset = field(i, fmt::entry::kDataOffsetOffset);
         std::uint64_t size = field(i, fmt::entry::kDataSizeOffset);
-        if (!keyIsValid(field(i, fmt::entry::kTypeOffset)) || !keyIsValid(field(i, fmt::entry::kNameOffset)) ||
-            offset + size > blob.size()) {
+        if (!keyIsValid(field(i, fmt::entry::kTypeOffset)) ||
+            !keyIsValid(field(i, fmt::entry::kNameOffset)) || offset + size > blob.size()) {
             return;
         }
     }
@@ -111,7 +111,8 @@ bool ResourceTable::keyMatches(std::uint32_t key, const ResourceRef& ref) const 
 
 std::optional<std::size_t> ResourceTable::find(const ResourceRef& type, const ResourceRef& name) const {
     for (std::size_t i = 0; i < m_count; ++i) {
-        if (keyMatches(field(i, fmt::entry::kTypeOffset), type) && keyMatches(field(i, fmt::entry::kNameOffset), name)) {
+        if (keyMatches(field(i, fmt::entry::kTypeOffset), type) &&
+            keyMatches(field(i, fmt::entry::kNameOffset), name)) {
             return i;
         }
     }
@@ -122,7 +123,8 @@ std::span<const std::uint8_t> ResourceTable::data(std::size_t index) const {
     if (index >= m_count) {
         return {};
     }
-    return m_blob.subspan(field(index, fmt::entry::kDataOffsetOffset), field(index, fmt::entry::kDataSizeOffset));
+    return m_blob.subspan(field(index, fmt::entry::kDataOffsetOffset),
+                          field(index, fmt::entry::kDataSizeOffset));
 }
 
 std::vector<std::uint16_t> ResourceTable::idsOfType(const ResourceRef& type) const {

@@ -25,7 +25,7 @@ struct ResourceRef {
 /// a blob with any field out of bounds is treated as holding no resources at all, so a damaged
 /// module can never make a lookup read outside its data.
 class ResourceTable {
-public:
+  public:
     explicit ResourceTable(std::span<const std::uint8_t> blob);
 
     /// False when the blob is absent or damaged; such a table holds no resources.
@@ -46,7 +46,7 @@ public:
     /// The text of string id, in place in the blob (and terminated there); nothing if absent.
     std::optional<std::u16string_view> string(std::uint32_t id) const;
 
-private:
+  private:
     std::uint32_t field(std::size_t index, std::uint32_t offset) const;
     bool keyIsValid(std::uint32_t key) const;
     bool keyMatches(std::uint32_t key, const ResourceRef& ref) const;

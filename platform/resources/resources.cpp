@@ -5,10 +5,10 @@
 // stay valid for as long as the module is loaded and need no freeing, as on the device. Every
 // call that takes an HRSRC also takes the module and checks the handle against that module's
 // table, so a forged or foreign handle fails instead of being read.
-#include "kernel/process.h"
-#include "platform/kernel.h"
-#include "platform/errors.h"
 #include "platform/resources.h"
+#include "kernel/process.h"
+#include "platform/errors.h"
+#include "platform/kernel.h"
 #include "platform/user.h"
 #include "resources/resource_table.h"
 

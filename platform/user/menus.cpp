@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "platform/errors.h"
-#include "platform/kernel.h"
 #include "platform/host/handle_table.h"
+#include "platform/kernel.h"
 #include "platform/user.h"
 #include "user/menu_model.h"
 
@@ -196,7 +196,8 @@ BOOL EnableMenuItem(HMENU handle, UINT item, UINT flags) {
     }
     MenuItem& entry = found->item();
     UINT previous = entry.flags & (MF_GRAYED | MF_DISABLED);
-    entry.flags = (entry.flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    entry.flags =
+        (entry.flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return static_cast<BOOL>(previous);
 }
 

@@ -66,7 +66,8 @@ TEST(MenusApi, DestroyedAndForgedHandlesFailWithoutReachingAnotherMenu) {
     // The popup went with its menu; a new menu may take a freed slot, but not the old handles.
     HMENU reused = CreatePopupMenu();
     AppendMenu(reused, MF_STRING, 2, u"New");
-    for (HMENU stale : {bar, popup, reinterpret_cast<HMENU>(std::uintptr_t{0x1234}), static_cast<HMENU>(nullptr)}) {
+    for (HMENU stale :
+         {bar, popup, reinterpret_cast<HMENU>(std::uintptr_t{0x1234}), static_cast<HMENU>(nullptr)}) {
         SetLastError(0);
         EXPECT_EQ(GetMenuItemCount(stale), -1);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));

@@ -41,15 +41,32 @@ std::string picture(const Picture& p) {
                 continue;
             }
             switch (p.pixel(x, y)) {
-            case 0x102030: out += 'a'; break;
-            case 0x405060: out += 'b'; break;
-            case 0x708090: out += 'c'; break;
-            case 0xFF00FF: out += 'm'; break;
-            case 0x000000: out += 'k'; break;
-            case 0xFFFFFF: out += 'w'; break;
-            case 0xFF0000: out += 'r'; break;
-            case 0x0000FF: out += 'B'; break;
-            default: out += '?';
+            case 0x102030:
+                out += 'a';
+                break;
+            case 0x405060:
+                out += 'b';
+                break;
+            case 0x708090:
+                out += 'c';
+                break;
+            case 0xFF00FF:
+                out += 'm';
+                break;
+            case 0x000000:
+                out += 'k';
+                break;
+            case 0xFFFFFF:
+                out += 'w';
+                break;
+            case 0xFF0000:
+                out += 'r';
+                break;
+            case 0x0000FF:
+                out += 'B';
+                break;
+            default:
+                out += '?';
             }
         }
         out += '/';
@@ -87,9 +104,8 @@ TEST(ResourcesArt, AnIconOfSeveralSizesGivesTheOneAskedForOrScalesTheNearest) {
         int transparentSide; // the transparent corner, scaled with the picture
     };
     const Case cases[] = {
-        {16, 16, 16, 'r', 2}, {32, 32, 32, 'B', 4}, {0, 0, 16, 'r', 2},
-        {20, 20, 20, 'r', 3}, // nearer to 16
-        {28, 28, 28, 'B', 4}, // nearer to 32
+        {16, 16, 16, 'r', 2}, {32, 32, 32, 'B', 4}, {0, 0, 16, 'r', 2}, {20, 20, 20, 'r', 3}, // nearer to 16
+        {28, 28, 28, 'B', 4},                                                                 // nearer to 32
         {24, 24, 24, 'B', 3}, // as near to both: the larger is scaled down
         {8, 8, 8, 'r', 1},    {64, 64, 64, 'B', 8},
     };
@@ -201,7 +217,11 @@ TEST(ResourcesArt, DialogTemplatesComeBackFieldByField) {
     const Expected expected[] = {
         {u"Static", u"Profiles:", 1050, kChild | 0x00020000, 0, {4, 4, 100, 8}},
         // LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS | WS_BORDER | WS_TABSTOP
-        {u"SysListView32", u"List1", 1051, kChild | 0x1 | 0x4 | 0x8 | 0x200 | 0x00800000 | 0x00010000, 0,
+        {u"SysListView32",
+         u"List1",
+         1051,
+         kChild | 0x1 | 0x4 | 0x8 | 0x200 | 0x00800000 | 0x00010000,
+         0,
          {4, 32, 106, 68}},
         // NOT WS_TABSTOP takes the push button's default tab stop away.
         {u"Button", u"Cancel All Diverts", 1052, kChild | 0x08000000, 0, {4, 104, 70, 14}},
@@ -262,8 +282,8 @@ TEST(ResourcesArt, DamagedDialogTemplatesAreRefused) {
 
 TEST(ResourcesArt, ReadersSkipFieldsAddedByANewerWriter) {
     // A menu whose header and items are each four bytes longer than this version writes.
-    std::vector<std::uint8_t> menu = {12, 0, 16, 0, 1, 0, 0, 0, 0xAA, 0xAA, 0xAA, 0xAA,
-                                      8, 0, 0, 0, 42, 0, 0, 0, 0, 0, 2, 0, 0xBB, 0xBB, 0xBB, 0xBB, 'O', 0, 'k', 0};
+    std::vector<std::uint8_t> menu = {12, 0, 16, 0, 1, 0, 0, 0, 0xAA, 0xAA, 0xAA, 0xAA, 8,   0, 0,   0,
+                                      42, 0, 0,  0, 0, 0, 2, 0, 0xBB, 0xBB, 0xBB, 0xBB, 'O', 0, 'k', 0};
     auto items = parseMenuResource(menu);
     ASSERT_TRUE(items);
     EXPECT_EQ(describe(*items), "[Ok 42 8]");

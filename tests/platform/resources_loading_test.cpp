@@ -53,13 +53,26 @@ std::string iconText(HICON icon) {
                 continue;
             }
             switch (GetPixel(colour, x, y)) {
-            case RGB(0x10, 0x20, 0x30): out += 'a'; break;
-            case RGB(0x40, 0x50, 0x60): out += 'b'; break;
-            case RGB(0x70, 0x80, 0x90): out += 'c'; break;
-            case RGB(255, 0, 0): out += 'r'; break;
-            case RGB(0, 255, 0): out += 'g'; break;
-            case RGB(0, 0, 255): out += 'B'; break;
-            default: out += '?';
+            case RGB(0x10, 0x20, 0x30):
+                out += 'a';
+                break;
+            case RGB(0x40, 0x50, 0x60):
+                out += 'b';
+                break;
+            case RGB(0x70, 0x80, 0x90):
+                out += 'c';
+                break;
+            case RGB(255, 0, 0):
+                out += 'r';
+                break;
+            case RGB(0, 255, 0):
+                out += 'g';
+                break;
+            case RGB(0, 0, 255):
+                out += 'B';
+                break;
+            default:
+                out += '?';
             }
         }
         out += '/';
@@ -120,13 +133,14 @@ std::string menuText(HMENU menu) {
 }
 
 class ResourcesLoading : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         machine->registerBuiltin(u"\\Windows\\arttest.exe", artProgram, artBlob());
         std::filesystem::path windows = machine.image() / platform::kImageFilesFolder / "Windows";
-        std::filesystem::copy_file(std::filesystem::path(TEST_MODULE_DIR) / "icons.dll", windows / "icons.dll",
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(windows / "junk.dll") << "\x7F" "ELF\x02\x01 not really a module";
+        std::filesystem::copy_file(std::filesystem::path(TEST_MODULE_DIR) / "icons.dll",
+                                   windows / "icons.dll", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(windows / "junk.dll") << "\x7F"
+                                               "ELF\x02\x01 not really a module";
     }
 
     // Runs body in a program whose resources are those of art.rc, and waits for it to end.
@@ -154,7 +168,8 @@ TEST_F(ResourcesLoading, IconsAreLoadedAtTheSizeAskedForAndRecordTheirOrigin) {
             DestroyIcon(icon);
             seen.push_back(originText(icon)); // forgotten with the icon
         }
-        auto defaultSize = static_cast<HICON>(LoadImage(nullptr, MAKEINTRESOURCE(7), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+        auto defaultSize =
+            static_cast<HICON>(LoadImage(nullptr, MAKEINTRESOURCE(7), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
         seen.push_back(std::to_string(iconWidth(defaultSize)));
         seen.push_back(originText(LoadIcon(nullptr, u"NamedIcon")));
         SetLastError(0);
@@ -162,10 +177,9 @@ TEST_F(ResourcesLoading, IconsAreLoadedAtTheSizeAskedForAndRecordTheirOrigin) {
         seen.push_back(std::to_string(GetLastError()));
         seen.push_back(LoadImage(nullptr, MAKEINTRESOURCE(7), 7, 16, 16, 0) ? "found" : "bad type");
     });
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "a..b/.cc./bbba/", "\\Windows\\arttest.exe 3",
-                        "16 .r", "none", "32 .B", "none", "24 .B", "none", "16 .r", "none",
-                        "32", "\\Windows\\arttest.exe 0", "absent", "1814", "bad type"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a..b/.cc./bbba/", "\\Windows\\arttest.exe 3", "16 .r", "none",
+                                              "32 .B", "none", "24 .B", "none", "16 .r", "none", "32",
+                                              "\\Windows\\arttest.exe 0", "absent", "1814", "bad type"}));
 }
 
 TEST_F(ResourcesLoading, BitmapsAndMenusAreBuiltFromTheirResources) {
@@ -177,10 +191,12 @@ TEST_F(ResourcesLoading, BitmapsAndMenusAreBuiltFromTheirResources) {
         HDC dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, bitmap);
         seen.push_back(std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight) + " " +
-                       std::to_string(info.bmBitsPixel) + " " + std::to_string(GetPixel(dc, 0, 0) == RGB(255, 0, 255)) +
+                       std::to_string(info.bmBitsPixel) + " " +
+                       std::to_string(GetPixel(dc, 0, 0) == RGB(255, 0, 255)) +
                        std::to_string(GetPixel(dc, 2, 0) == RGB(255, 255, 255)));
         DeleteDC(dc);
-        auto stretched = static_cast<HBITMAP>(LoadImage(nullptr, MAKEINTRESOURCE(123), IMAGE_BITMAP, 9, 4, 0));
+        auto stretched =
+            static_cast<HBITMAP>(LoadImage(nullptr, MAKEINTRESOURCE(123), IMAGE_BITMAP, 9, 4, 0));
         GetObject(stretched, sizeof info, &info);
         seen.push_back(std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight));
 
@@ -235,8 +251,8 @@ TEST_F(ResourcesLoading, IconsOfABuiltInProgramComeFromItsRegisteredResources) {
         HICON large = nullptr;
         HICON small = nullptr;
         seen.push_back(std::to_string(ExtractIconEx(u"\\Windows\\other.exe", 1, &large, &small, 1)));
-        seen.push_back(std::to_string(iconWidth(large)) + corners(large) + " " + std::to_string(iconWidth(small)) +
-                       corners(small));
+        seen.push_back(std::to_string(iconWidth(large)) + corners(large) + " " +
+                       std::to_string(iconWidth(small)) + corners(small));
         seen.push_back(originText(small));
         // The calling program's own file, as it has loaded it.
         seen.push_back(std::to_string(ExtractIconEx(u"\\Windows\\ARTTEST.EXE", -1, nullptr, nullptr, 0)));

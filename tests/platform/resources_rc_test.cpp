@@ -22,11 +22,10 @@ struct RunResult {
 
 // A scratch folder per test, removed afterwards.
 class RcTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::temp_directory_path() /
-                   ("rc_test_" + std::to_string(::getpid()) + "_" + info->name());
+        m_folder = fs::temp_directory_path() / ("rc_test_" + std::to_string(::getpid()) + "_" + info->name());
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }
@@ -45,8 +44,8 @@ protected:
     }
 
     RunResult runRc(const std::string& script, const std::string& output, const std::string& options = {}) {
-        std::string command = std::string("'") + RC_BINARY + "' " + options + " '" + (m_folder / script).string() +
-                              "' '" + (m_folder / output).string() + "' 2>&1";
+        std::string command = std::string("'") + RC_BINARY + "' " + options + " '" +
+                              (m_folder / script).string() + "' '" + (m_folder / output).string() + "' 2>&1";
         RunResult result;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) {
@@ -94,7 +93,8 @@ TEST_F(RcTest, ScriptFaultsNameFileAndLineAndLeaveNoOutput) {
         RunResult result = runRc("bad.rc", "out.cpp");
         EXPECT_EQ(result.status, 1) << c.script;
         EXPECT_NE(result.output.find("bad.rc:" + c.expected), std::string::npos)
-            << "script:\n" << c.script << "output: " << result.output;
+            << "script:\n"
+            << c.script << "output: " << result.output;
         EXPECT_FALSE(fs::exists(m_folder / "out.cpp")) << c.script;
     }
 }
@@ -104,7 +104,8 @@ TEST_F(RcTest, FaultsInAnIncludedHeaderNameTheHeader) {
     write("bad.rc", "#include \"ids.h\"\nSTRINGTABLE { IDS_A \"a\" }\n");
     RunResult result = runRc("bad.rc", "out.cpp");
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.output.find("ids.h:2: an included header may only hold preprocessor lines"), std::string::npos)
+    EXPECT_NE(result.output.find("ids.h:2: an included header may only hold preprocessor lines"),
+              std::string::npos)
         << result.output;
 }
 
@@ -149,30 +150,35 @@ TEST_F(RcTest, FaultsInMenusDialogsAndPicturesNameFileAndLine) {
         {"\n1 ICON \"absent.px\"\n", "bad.rc:2: cannot open file"},
         {"1 ICON \"short_row.px\"\n", "short_row.px:5: row 2 has 2 pixels, expected 3"},
         {"1 ICON \"missing_rows.px\"\n", "missing_rows.px:4: the image at line 3 has 1 rows, expected 3"},
-        {"1 ICON \"unknown_colour.px\"\n", "unknown_colour.px:4: 'x' (row 1, column 2) is not in the palette"},
+        {"1 ICON \"unknown_colour.px\"\n",
+         "unknown_colour.px:4: 'x' (row 1, column 2) is not in the palette"},
         {"1 ICON \"bad_colour.px\"\n", "bad_colour.px:2: '00000G' is not a colour"},
         {"1 ICON \"same_size.px\"\n", "same_size.px:5: a second 1 x 1 image (the first is at line 3)"},
         {"1 ICON \"no_image.px\"\n", "no_image.px:3: no image"},
         {"1 ICON \"huge.px\"\n", "huge.px:1: expected 'image WIDTH HEIGHT' with sides from 1 to 1024"},
         {"1 BITMAP \"good.px\"\n", "good.px:4: a bitmap has no transparent pixels"},
         {"1 BITMAP \"two.px\"\n", "two.px:5: a bitmap holds one image"},
-        {"1 ICON \"good.px\"\n2 ICON \"good.px\"\n1 ICON \"good.px\"\n", "bad.rc:3: duplicate resource 1 of type 14"},
+        {"1 ICON \"good.px\"\n2 ICON \"good.px\"\n1 ICON \"good.px\"\n",
+         "bad.rc:3: duplicate resource 1 of type 14"},
         {"1 MENU\nBEGIN\n  MENUITEM \"a\" 5\nEND\n", "bad.rc:3: expected ',' before the menu item's id"},
         {"1 MENU\nBEGIN\n  MENUITEM \"a\", 5, BOLD\nEND\n", "bad.rc:3: unknown menu statement 'BOLD'"},
-        {"1 MENU\nBEGIN\n  MENUITEM \"a\", 5, MENUBREAK\nEND\n", "bad.rc:3: menu option MENUBREAK is not supported"},
+        {"1 MENU\nBEGIN\n  MENUITEM \"a\", 5, MENUBREAK\nEND\n",
+         "bad.rc:3: menu option MENUBREAK is not supported"},
         {"1 MENU\nBEGIN\n  POPUP \"a\"\n  MENUITEM \"b\", 1\nEND\n", "bad.rc:4: expected BEGIN after POPUP"},
         {"1 MENU\nBEGIN\n  POPUP \"a\"\n  BEGIN\n", "bad.rc:5: MENU without END"},
         {"1 MENU\nBEGIN\n  MENUITEM 5, 6\nEND\n", "bad.rc:3: expected the text of the menu item"},
         {"1 MENU\nBEGIN\n  ITEM \"x\", 6\nEND\n", "bad.rc:3: unknown menu statement 'ITEM'"},
         {"1 DIALOG 0, 0, 10\nBEGIN\nEND\n", "bad.rc:2: expected ',' before the dialog's position and size"},
         {"1 DIALOG 0, 0, 10, 70000\nBEGIN\nEND\n", "bad.rc:1: coordinate 70000 is out of range"},
-        {"1 DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP | WS_BOGUS\nBEGIN\nEND\n", "bad.rc:2: undefined name 'WS_BOGUS'"},
+        {"1 DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP | WS_BOGUS\nBEGIN\nEND\n",
+         "bad.rc:2: undefined name 'WS_BOGUS'"},
         {"1 DIALOG 0, 0, 10, 10\nCAPTION Title\nBEGIN\nEND\n", "bad.rc:2: expected the caption in quotes"},
         {"1 DIALOG 0, 0, 10, 10\nFONT 8\nBEGIN\nEND\n", "bad.rc:3: expected ',' before the font's face"},
         {"1 DIALOG 0, 0, 10, 10\nTITLE \"x\"\nBEGIN\nEND\n", "bad.rc:2: unknown dialog statement 'TITLE'"},
         {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 2, 3, 4\nEND\n",
          "bad.rc:4: expected ',' before the control's height"},
-        {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT 1, 2, 3, 4, 5\nEND\n", "bad.rc:3: expected the text of the LTEXT"},
+        {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT 1, 2, 3, 4, 5\nEND\n",
+         "bad.rc:3: expected the text of the LTEXT"},
         {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  SLIDER \"a\", 1, 2, 3, 4, 5\nEND\n",
          "bad.rc:3: unknown control statement 'SLIDER'"},
         {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  CONTROL \"a\", 1, 7, 0, 1, 2, 3, 4\nEND\n",
@@ -187,7 +193,8 @@ TEST_F(RcTest, FaultsInMenusDialogsAndPicturesNameFileAndLine) {
         RunResult result = runRc("bad.rc", "out.cpp");
         EXPECT_EQ(result.status, 1) << c.script;
         EXPECT_NE(result.output.find(m_folder.string() + "/" + c.expected), std::string::npos)
-            << "script:\n" << c.script << "output: " << result.output;
+            << "script:\n"
+            << c.script << "output: " << result.output;
         EXPECT_FALSE(fs::exists(m_folder / "out.cpp")) << c.script;
     }
 }
@@ -197,7 +204,8 @@ TEST_F(RcTest, ASymbolNamesTheBlobSoThatSeveralCanBeLinkedTogether) {
     ASSERT_EQ(runRc("a.rc", "a.cpp", "--symbol CalcResources").status, 0);
     std::string source = read("a.cpp");
     EXPECT_NE(source.find("const unsigned char CalcResources[]"), std::string::npos) << source;
-    EXPECT_NE(source.find("const unsigned long CalcResources_size = sizeof(CalcResources)"), std::string::npos);
+    EXPECT_NE(source.find("const unsigned long CalcResources_size = sizeof(CalcResources)"),
+              std::string::npos);
     EXPECT_EQ(source.find("ModuleResources"), std::string::npos);
     EXPECT_EQ(runRc("a.rc", "b.cpp", "--symbol 'not a name'").status, 2);
     EXPECT_EQ(runRc("a.rc", "b.cpp", "--symbol").status, 2);

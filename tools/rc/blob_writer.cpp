@@ -14,7 +14,7 @@ namespace {
 namespace fmt = resource_format;
 
 class ByteWriter {
-public:
+  public:
     void u16(std::uint16_t value) {
         m_bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
         m_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -23,7 +23,9 @@ public:
         u16(static_cast<std::uint16_t>(value & 0xFFFF));
         u16(static_cast<std::uint16_t>(value >> 16));
     }
-    void bytes(const std::vector<std::uint8_t>& data) { m_bytes.insert(m_bytes.end(), data.begin(), data.end()); }
+    void bytes(const std::vector<std::uint8_t>& data) {
+        m_bytes.insert(m_bytes.end(), data.begin(), data.end());
+    }
     void align() {
         while (m_bytes.size() % fmt::kDataAlignment != 0) {
             m_bytes.push_back(0);
@@ -31,7 +33,8 @@ public:
     }
     void patch32(std::size_t offset, std::uint32_t value) {
         for (int i = 0; i < 4; ++i) {
-            m_bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
+            m_bytes[offset + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
         }
     }
     std::uint32_t offset() const {
@@ -42,7 +45,7 @@ public:
     }
     std::vector<std::uint8_t> take() { return std::move(m_bytes); }
 
-private:
+  private:
     std::vector<std::uint8_t> m_bytes;
 };
 
@@ -118,7 +121,8 @@ std::string writeSource(const std::vector<std::uint8_t>& blob, const std::string
     // module's own blob is exported for the loader to find; a named one is linked into a program
     // that holds several, so it stays inside it.
     std::string visibility = symbol.empty() ? "visibility(\"default\"), " : "";
-    out += "extern \"C\" __attribute__((" + visibility + "aligned(8))) const unsigned char " + data + "[] = {\n";
+    out +=
+        "extern \"C\" __attribute__((" + visibility + "aligned(8))) const unsigned char " + data + "[] = {\n";
     char number[8];
     for (std::size_t i = 0; i < blob.size(); ++i) {
         if (i % 16 == 0) {

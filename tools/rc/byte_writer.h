@@ -8,7 +8,7 @@
 namespace rc {
 
 class ByteWriter {
-public:
+  public:
     void byte(std::uint8_t value) { m_bytes.push_back(value); }
     void u16(std::uint16_t value) {
         byte(static_cast<std::uint8_t>(value & 0xFF));
@@ -31,13 +31,14 @@ public:
     }
     void patch32(std::size_t offset, std::uint32_t value) {
         for (int i = 0; i < 4; ++i) {
-            m_bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
+            m_bytes[offset + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
         }
     }
     std::uint32_t size() const { return static_cast<std::uint32_t>(m_bytes.size()); }
     std::vector<std::uint8_t> take() { return std::move(m_bytes); }
 
-private:
+  private:
     std::vector<std::uint8_t> m_bytes;
 };
 

@@ -9,7 +9,7 @@ namespace rc {
 
 /// A fault in a script: stops the compiler with "FILE:LINE: message".
 class CompileError : public std::runtime_error {
-public:
+  public:
     CompileError(const std::string& file, int line, const std::string& message)
         : std::runtime_error(file + ":" + std::to_string(line) + ": " + message) {}
 };
@@ -36,7 +36,7 @@ struct Token {
 
 /// Where the parser takes its tokens from: a file's text or a macro's value.
 class TokenStream {
-public:
+  public:
     virtual ~TokenStream() = default;
     virtual Token next() = 0;
     virtual const Token& peek() = 0;
@@ -48,14 +48,14 @@ public:
 };
 
 class Lexer : public TokenStream {
-public:
+  public:
     Lexer(std::string fileName, std::string text, int firstLine = 1);
 
     Token next() override;
     const Token& peek() override;
     const std::string& fileName() const override { return m_fileName; }
 
-private:
+  private:
     void skipSpaceAndComments();
     Token lexDirective();
     Token lexNumber();

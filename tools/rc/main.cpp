@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     try {
         rc::ScriptCompiler compiler(input);
         std::vector<rc::Resource> resources = compiler.compile();
-        std::string source = rc::writeSource(rc::writeBlob(std::move(resources)), input.filename().string(), symbol);
+        std::string source =
+            rc::writeSource(rc::writeBlob(std::move(resources)), input.filename().string(), symbol);
         if (!writeFile(output, source)) {
             std::cerr << output.string() << ": cannot write the output\n";
             return 1;

@@ -33,7 +33,10 @@ std::optional<std::uint32_t> hexColour(const std::string& text) {
     }
     std::uint32_t value = 0;
     for (char c : text) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
         if (digit < 0) {
             return std::nullopt;
         }
@@ -53,7 +56,8 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 bool parseSide(const std::string& text, int& value) {
-    if (text.empty() || text.size() > 4 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return false;
     }
     value = std::stoi(text);
@@ -95,14 +99,15 @@ std::vector<PixelImage> parsePixelArt(const std::string& fileName, const std::st
         if (rowsLeft > 0) {
             int y = current->height - rowsLeft;
             if (static_cast<int>(line.size()) != current->width) {
-                fail("row " + std::to_string(y + 1) + " has " + std::to_string(line.size()) + " pixels, expected " +
-                     std::to_string(current->width));
+                fail("row " + std::to_string(y + 1) + " has " + std::to_string(line.size()) +
+                     " pixels, expected " + std::to_string(current->width));
             }
             for (int x = 0; x < current->width; ++x) {
                 auto c = static_cast<unsigned char>(line[static_cast<std::size_t>(x)]);
                 if (c >= palette.size() || !palette[c]) {
-                    fail(std::string("'") + line[static_cast<std::size_t>(x)] + "' (row " + std::to_string(y + 1) +
-                         ", column " + std::to_string(x + 1) + ") is not in the palette");
+                    fail(std::string("'") + line[static_cast<std::size_t>(x)] + "' (row " +
+                         std::to_string(y + 1) + ", column " + std::to_string(x + 1) +
+                         ") is not in the palette");
                 }
                 current->pixels.push_back(palette[c]->rgb);
                 current->transparent.push_back(palette[c]->transparent);
@@ -118,8 +123,10 @@ std::vector<PixelImage> parsePixelArt(const std::string& fileName, const std::st
         if (parts[0] == "image") {
             inPalette = false;
             PixelImage image;
-            if (parts.size() != 3 || !parseSide(parts[1], image.width) || !parseSide(parts[2], image.height)) {
-                fail("expected 'image WIDTH HEIGHT' with sides from 1 to " + std::to_string(fmt::kMaxImageSide));
+            if (parts.size() != 3 || !parseSide(parts[1], image.width) ||
+                !parseSide(parts[2], image.height)) {
+                fail("expected 'image WIDTH HEIGHT' with sides from 1 to " +
+                     std::to_string(fmt::kMaxImageSide));
             }
             for (const PixelImage& other : images) {
                 if (other.width == image.width && other.height == image.height) {
@@ -134,7 +141,8 @@ std::vector<PixelImage> parsePixelArt(const std::string& fileName, const std::st
             continue;
         }
         if (inPalette) {
-            if (line.size() < 3 || (line[1] != ' ' && line[1] != '\t') || parts.size() != 2 || parts[0].size() != 1) {
+            if (line.size() < 3 || (line[1] != ' ' && line[1] != '\t') || parts.size() != 2 ||
+                parts[0].size() != 1) {
                 fail("expected a palette line 'C RRGGBB' or 'C none'");
             }
             auto c = static_cast<unsigned char>(line[0]);
@@ -154,7 +162,8 @@ std::vector<PixelImage> parsePixelArt(const std::string& fileName, const std::st
     }
     if (rowsLeft > 0) {
         fail("the image at line " + std::to_string(current->line) + " has " +
-             std::to_string(current->height - rowsLeft) + " rows, expected " + std::to_string(current->height));
+             std::to_string(current->height - rowsLeft) + " rows, expected " +
+             std::to_string(current->height));
     }
     if (images.empty()) {
         fail("no image");

@@ -99,7 +99,7 @@ std::vector<std::uint8_t> utf16Bytes(std::u16string_view text) {
 // The tokens of one script or header with its preprocessor directives carried out and the
 // regions that #ifdef and its kin leave out skipped.
 class ScriptCompiler::Source : public TokenStream {
-public:
+  public:
     struct Condition {
         bool active;
         bool parentActive;
@@ -134,7 +134,7 @@ public:
     bool active() const { return m_conditions.empty() || m_conditions.back().active; }
     std::vector<Condition>& conditions() { return m_conditions; }
 
-private:
+  private:
     Token fetch() {
         while (true) {
             Token token = m_lexer.next();
@@ -152,7 +152,8 @@ private:
                 continue;
             }
             if (m_isHeader) {
-                fail(token.line, "an included header may only hold preprocessor lines, found " + describe(token));
+                fail(token.line,
+                     "an included header may only hold preprocessor lines, found " + describe(token));
             }
             return token;
         }
@@ -270,8 +271,8 @@ void ScriptCompiler::handleDirective(Source& source, const Token& directive) {
         std::string value = first == std::string::npos ? std::string() : rest.substr(first);
         auto existing = m_macros.find(name.text);
         if (existing != m_macros.end() && existing->second.value != value) {
-            source.fail(directive.line, name.text + " redefined (first defined at " + existing->second.file + ":" +
-                                            std::to_string(existing->second.line) + ")");
+            source.fail(directive.line, name.text + " redefined (first defined at " + existing->second.file +
+                                            ":" + std::to_string(existing->second.line) + ")");
         }
         m_macros[name.text] = Macro{value, source.path().string(), directive.line};
         return;
@@ -356,17 +357,17 @@ void ScriptCompiler::compileStringTable(Source& source) {
         }
         Token text = source.next();
         if (text.kind != TokenKind::String) {
-            source.fail(text.line, "expected the text of string " + std::to_string(id) + ", found " + describe(text));
+            source.fail(text.line,
+                        "expected the text of string " + std::to_string(id) + ", found " + describe(text));
         }
         addResource(source, token.line,
-                    Resource{ResourceKey{resource_format::kTypeString, {}}, ResourceKey{id, {}}, utf16Bytes(text.string)});
+                    Resource{ResourceKey{resource_format::kTypeString, {}}, ResourceKey{id, {}},
+                             utf16Bytes(text.string)});
     }
 }
 
 void ScriptCompiler::compileFileResource(Source& source, const Token& first) {
-    auto unknownKeyword = [&] {
-        source.fail(first.line, "unknown keyword '" + first.text + "'");
-    };
+    auto unknownKeyword = [&] { source.fail(first.line, "unknown keyword '" + first.text + "'"); };
     const Token& afterName = source.peek();
     bool firstIsWord = first.kind == TokenKind::Identifier;
     if (firstIsWord && !m_macros.contains(first.text) &&
@@ -416,7 +417,8 @@ void ScriptCompiler::compileFileResource(Source& source, const Token& first) {
     std::string relative = platform::toUtf8(file.string);
     std::replace(relative.begin(), relative.end(), '\\', '/');
     std::string bytes = readFile(m_script.parent_path() / relative, &source, file.line);
-    addResource(source, first.line, Resource{type, name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+    addResource(source, first.line,
+                Resource{type, name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
 }
 
 std::uint32_t ScriptCompiler::expression(TokenStream& tokens, const Token& first, int depth) {
@@ -510,7 +512,8 @@ void ScriptCompiler::addResource(TokenStream& tokens, int line, Resource resourc
             if (resource.type == ResourceKey{resource_format::kTypeString, {}}) {
                 tokens.fail(line, "duplicate string id " + std::to_string(resource.name.id));
             }
-            tokens.fail(line, "duplicate resource " + keyText(resource.name) + " of type " + keyText(resource.type));
+            tokens.fail(line, "duplicate resource " + keyText(resource.name) + " of type " +
+                                  keyText(resource.type));
         }
     }
     m_resources.push_back(std::move(resource));
@@ -524,8 +527,8 @@ void ScriptCompiler::compileImage(Source& source, const Token& first, ResourceKe
         file = source.next();
     }
     if (file.kind != TokenKind::String) {
-        source.fail(file.line, "expected the file name of the " + std::string(icon ? "icon" : "bitmap") + ", found " +
-                                   describe(file));
+        source.fail(file.line, "expected the file name of the " + std::string(icon ? "icon" : "bitmap") +
+                                   ", found " + describe(file));
     }
     std::string relative = platform::toUtf8(file.string);
     std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -672,13 +675,13 @@ void writeMenuItems(ByteWriter& out, const std::vector<ScriptCompiler::MenuNode>
 }
 
 // Style bits that the control statements imply, as the platform's compiler gives them.
-constexpr std::uint32_t kChildVisible = 0x50000000;    // WS_CHILD | WS_VISIBLE
-constexpr std::uint32_t kGroup = 0x00020000;           // WS_GROUP
-constexpr std::uint32_t kTabStop = 0x00010000;         // WS_TABSTOP
-constexpr std::uint32_t kBorder = 0x00800000;          // WS_BORDER
-constexpr std::uint32_t kCaption = 0x00C00000;         // WS_CAPTION
-constexpr std::uint32_t kDialogDefault = 0x80880000;   // WS_POPUP | WS_BORDER | WS_SYSMENU
-constexpr std::uint32_t kSetFont = 0x00000040;         // DS_SETFONT
+constexpr std::uint32_t kChildVisible = 0x50000000;  // WS_CHILD | WS_VISIBLE
+constexpr std::uint32_t kGroup = 0x00020000;         // WS_GROUP
+constexpr std::uint32_t kTabStop = 0x00010000;       // WS_TABSTOP
+constexpr std::uint32_t kBorder = 0x00800000;        // WS_BORDER
+constexpr std::uint32_t kCaption = 0x00C00000;       // WS_CAPTION
+constexpr std::uint32_t kDialogDefault = 0x80880000; // WS_POPUP | WS_BORDER | WS_SYSMENU
+constexpr std::uint32_t kSetFont = 0x00000040;       // DS_SETFONT
 
 struct ControlKind {
     std::string_view keyword;
@@ -706,7 +709,7 @@ constexpr ControlKind kControlKinds[] = {
 // The class words CONTROL accepts besides a class name in quotes.
 std::optional<std::u16string> predefinedClass(const Token& token) {
     static constexpr std::pair<std::string_view, std::u16string_view> classes[] = {
-        {"BUTTON", u"Button"}, {"EDIT", u"Edit"},         {"STATIC", u"Static"},
+        {"BUTTON", u"Button"},   {"EDIT", u"Edit"},         {"STATIC", u"Static"},
         {"LISTBOX", u"ListBox"}, {"COMBOBOX", u"ComboBox"}, {"SCROLLBAR", u"ScrollBar"}};
     for (const auto& [word, name] : classes) {
         if (isWord(token, word)) {
@@ -919,7 +922,8 @@ void ScriptCompiler::compileDialog(Source& source, const Token& first, ResourceK
                 Resource{ResourceKey{resource_format::kTypeDialog, {}}, std::move(name), out.take()});
 }
 
-ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, const Token& keyword, bool extended) {
+ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, const Token& keyword,
+                                                             bool extended) {
     DialogControl control;
     auto controlText = [&](const Token& text) {
         if (text.kind == TokenKind::String) {
@@ -1006,8 +1010,8 @@ ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, con
         if (kind.hasText) {
             Token text = source.next();
             if (text.kind != TokenKind::String) {
-                source.fail(text.line, "expected the text of the " + upper(keyword.text) + " in quotes, found " +
-                                           describe(text));
+                source.fail(text.line, "expected the text of the " + upper(keyword.text) +
+                                           " in quotes, found " + describe(text));
             }
             control.text = text.string;
             expectComma(source, "the control's id");

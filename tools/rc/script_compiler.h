@@ -18,7 +18,7 @@ namespace rc {
 /// expressions may use the platform's constants (platform_constants.h) and NOT. Faults throw
 /// CompileError.
 class ScriptCompiler {
-public:
+  public:
     explicit ScriptCompiler(std::filesystem::path script);
 
     std::vector<Resource> compile();
@@ -28,7 +28,7 @@ public:
     struct MenuNode;
     struct DialogControl;
 
-private:
+  private:
     class Source;
     struct Macro {
         std::string value;
