@@ -143,8 +143,8 @@ HANDLE LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int width, int hei
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (flags & LR_DEFAULTSIZE) {
-        // The system's large icon size.
+    // The default size is the system's icon size; bitmaps keep their own.
+    if ((flags & LR_DEFAULTSIZE) && type == IMAGE_ICON) {
         width = width ? width : 32;
         height = height ? height : 32;
     }

@@ -199,6 +199,10 @@ TEST_F(ResourcesLoading, BitmapsAndMenusAreBuiltFromTheirResources) {
             static_cast<HBITMAP>(LoadImage(nullptr, MAKEINTRESOURCE(123), IMAGE_BITMAP, 9, 4, 0));
         GetObject(stretched, sizeof info, &info);
         seen.push_back(std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight));
+        auto ownSize = static_cast<HBITMAP>(
+            LoadImage(nullptr, MAKEINTRESOURCE(123), IMAGE_BITMAP, 0, 0, LR_DEFAULTSIZE));
+        GetObject(ownSize, sizeof info, &info);
+        seen.push_back(std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight));
 
         HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(154));
         seen.push_back(menuText(menu));
@@ -206,9 +210,11 @@ TEST_F(ResourcesLoading, BitmapsAndMenusAreBuiltFromTheirResources) {
         EXPECT_TRUE(DestroyMenu(menu));
         seen.push_back(LoadMenu(nullptr, MAKEINTRESOURCE(155)) ? "found" : "absent");
     });
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0], "3x2 32 11");
     EXPECT_EQ(seen[1], "9x4");
+    EXPECT_EQ(seen[2], "3x2") << "the default size is for icons only";
+    seen.erase(seen.begin() + 2);
     // Popups answer -1 as their id and their item count in the state's high byte (masked here).
     EXPECT_EQ(seen[2], "[Edit -1 16 [Cu&t 40014 0][&Copy 40013 1][ 0 0][Paste 40015 10]"
                        "[More -1 17 [Deep 7 0]][Empty -1 16 ]][Done 1 0]");
