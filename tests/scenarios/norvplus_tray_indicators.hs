@@ -25,8 +25,8 @@ expect tray 0x3104 picture 107
 expect tray 0x3105 picture 111
 expect tray 0x3106 picture 122
 expect tray 0x3107 picture 124
-expect tray 0x3108 present
-expect tray 0x3109 present
+expect tray 0x3108 picture \Windows\fexplore.exe#100
+expect tray 0x3109 picture \Windows\Calc.exe#100
 expect tray 0x310A absent
 
 # Unplugged, the battery shows its level at the next cycle (every 2 s until the phone window is
