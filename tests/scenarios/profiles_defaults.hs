@@ -1,6 +1,7 @@
 # The first start writes the eight phone profiles and the eight divert profiles with their
 # defaults; a later start that finds the first phone profile leaves every profile as it is; a start
 # that finds it missing writes all sixteen defaults again, over profiles that are there.
+reg set HKCU\ControlPanel\Sounds\RingTone0 Sound sz "Mine.wav"
 launch "\Windows\norvplus.exe"
 wait 500
 
@@ -95,7 +96,7 @@ expect reg HKCU\Software\Norv\NorvPlus\C7 NOANS sz ""
 expect reg HKCU\Software\Norv\NorvPlus\C7 BUSY sz ""
 
 # Start-up loads the profiles but applies none, and saves no settings of its own.
-expect reg HKCU\ControlPanel\Sounds\RingTone0 Sound absent
+expect reg HKCU\ControlPanel\Sounds\RingTone0 Sound sz "Mine.wav"
 expect reg HKCU\Software\Norv\NorvPlus phnProfile absent
 close __NORVPLUS__
 wait 100
