@@ -32,8 +32,8 @@ TrayView viewTray(platform::Machine& machine) {
     TrayView view;
     machine.execute([&] {
         for (const auto& icon : platform::shell::tray().icons()) {
-            view.icons.push_back(
-                TrayEntry{platform::shell::ownerClassName(icon), icon.id, platform::shell::describePicture(icon)});
+            view.icons.push_back(TrayEntry{platform::shell::ownerClassName(icon), icon.id,
+                                           platform::shell::describePicture(icon)});
         }
         view.screenWidth = GetSystemMetrics(SM_CXSCREEN);
         view.overflowOpen = FindWindow(device::shell::kOverflowClassName, nullptr) != nullptr;
@@ -42,7 +42,8 @@ TrayView viewTray(platform::Machine& machine) {
 }
 
 std::optional<std::size_t> indexOf(const TrayView& view, UINT id) {
-    auto found = std::find_if(view.icons.begin(), view.icons.end(), [&](const TrayEntry& e) { return e.id == id; });
+    auto found =
+        std::find_if(view.icons.begin(), view.icons.end(), [&](const TrayEntry& e) { return e.id == id; });
     if (found == view.icons.end()) {
         return std::nullopt;
     }
@@ -122,7 +123,8 @@ Outcome expectTrayCommand(CommandContext& context, CommandArguments arguments) {
         return Outcome::error("expect tray: wanted present, absent or picture RES, found " + what);
     }
     if ((what == "picture") != (arguments.size() == 3)) {
-        return Outcome::error(what == "picture" ? "expect tray: picture needs RES" : "expect tray: too many arguments");
+        return Outcome::error(what == "picture" ? "expect tray: picture needs RES"
+                                                : "expect tray: too many arguments");
     }
     const TrayView view = viewTray(context.machine);
     const auto index = indexOf(view, *id);

@@ -9,8 +9,8 @@
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
 #include "platform/gdi.h"
-#include "platform/resources.h"
 #include "platform/host/utf.h"
+#include "platform/resources.h"
 #include "platform/user.h"
 
 namespace device::programs {
@@ -21,7 +21,7 @@ constexpr const char16_t* kCalculatorClass = u"Calculator";
 constexpr int kDisplayHeight = 40;
 constexpr int kColumns = 4;
 constexpr std::array<char16_t, 16> kKeys{u'7', u'8', u'9', u'/', u'4', u'5', u'6', u'*',
-                                          u'1', u'2', u'3', u'-', u'C', u'0', u'=', u'+'};
+                                         u'1', u'2', u'3', u'-', u'C', u'0', u'=', u'+'};
 
 struct CalculatorState {
     double accumulator = 0;
@@ -66,8 +66,9 @@ void press(CalculatorState& state, char16_t key) {
     }
     if (key == u'+' || key == u'-' || key == u'*' || key == u'/' || key == u'=' || key == u'\r') {
         if (state.typing || state.pending == 0) {
-            state.accumulator = state.pending ? apply(state.pending, state.accumulator, state.entry, state.failed)
-                                              : state.entry;
+            state.accumulator = state.pending
+                                    ? apply(state.pending, state.accumulator, state.entry, state.failed)
+                                    : state.entry;
         }
         state.pending = (key == u'=' || key == u'\r') ? 0 : key;
         state.entry = state.accumulator;
@@ -90,7 +91,8 @@ RECT keyRect(const RECT& client, std::size_t index) {
     int height = (client.bottom - kDisplayHeight) / rows;
     int column = static_cast<int>(index) % kColumns;
     int row = static_cast<int>(index) / kColumns;
-    return RECT{column * width, kDisplayHeight + row * height, (column + 1) * width, kDisplayHeight + (row + 1) * height};
+    return RECT{column * width, kDisplayHeight + row * height, (column + 1) * width,
+                kDisplayHeight + (row + 1) * height};
 }
 
 void paintCalculator(HWND window, const CalculatorState& state) {
@@ -105,7 +107,8 @@ void paintCalculator(HWND window, const CalculatorState& state) {
                  GetSysColor(COLOR_WINDOWTEXT), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         RECT key = keyRect(client, i);
-        fillColor(dc, RECT{key.left + 2, key.top + 2, key.right - 2, key.bottom - 2}, GetSysColor(COLOR_WINDOW));
+        fillColor(dc, RECT{key.left + 2, key.top + 2, key.right - 2, key.bottom - 2},
+                  GetSysColor(COLOR_WINDOW));
         drawTextLine(dc, std::u16string(1, kKeys[i]), key, font, GetSysColor(COLOR_BTNTEXT),
                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
@@ -170,8 +173,9 @@ int calculatorMain(HINSTANCE instance, LPCWSTR) {
         return 1;
     }
     RECT area = workArea();
-    HWND window = CreateWindowEx(0, kCalculatorClass, u"Calculator", WS_POPUP | WS_VISIBLE, area.left, area.top,
-                                 area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowEx(0, kCalculatorClass, u"Calculator", WS_POPUP | WS_VISIBLE, area.left, area.top,
+                       area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
     if (!window) {
         return 1;
     }

@@ -61,19 +61,21 @@ std::optional<int> pageNumber(std::u16string_view commandLine) {
     commandLine.remove_prefix(module.size());
     int number = 0;
     std::size_t digits = 0;
-    while (digits < commandLine.size() && digits < 4 && commandLine[digits] >= u'0' && commandLine[digits] <= u'9') {
+    while (digits < commandLine.size() && digits < 4 && commandLine[digits] >= u'0' &&
+           commandLine[digits] <= u'9') {
         number = number * 10 + (commandLine[digits] - u'0');
         ++digits;
     }
-    if (digits == 0 || (digits < commandLine.size() && commandLine[digits] != u',' && commandLine[digits] != u'"' &&
-                        commandLine[digits] != u' ')) {
+    if (digits == 0 || (digits < commandLine.size() && commandLine[digits] != u',' &&
+                        commandLine[digits] != u'"' && commandLine[digits] != u' ')) {
         return std::nullopt;
     }
     return number;
 }
 
 const Page* findPage(int number) {
-    auto found = std::find_if(kPages.begin(), kPages.end(), [&](const Page& page) { return page.number == number; });
+    auto found =
+        std::find_if(kPages.begin(), kPages.end(), [&](const Page& page) { return page.number == number; });
     return found == kPages.end() ? nullptr : &*found;
 }
 
@@ -189,8 +191,9 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HWND openPage(HINSTANCE instance, const Page& page) {
     RECT area = workArea();
-    HWND window = CreateWindowEx(0, u"Dialog", page.title, WS_POPUP | WS_CAPTION | WS_VISIBLE, area.left, area.top,
-                                 area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowEx(0, u"Dialog", page.title, WS_POPUP | WS_CAPTION | WS_VISIBLE, area.left, area.top,
+                       area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
     if (!window) {
         return nullptr;
     }
@@ -204,7 +207,8 @@ HWND openPage(HINSTANCE instance, const Page& page) {
         GetClientRect(window, &client);
         CreateWindowEx(0, kTabStripClass, nullptr, WS_CHILD | WS_VISIBLE, 0, client.bottom - kClockTabsHeight,
                        client.right, kClockTabsHeight, window,
-                       reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kClockTabsControlId)), instance, nullptr);
+                       reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kClockTabsControlId)), instance,
+                       nullptr);
     }
     SetForegroundWindow(window);
     UpdateWindow(window);
@@ -222,7 +226,8 @@ int controlPanelMain(HINSTANCE instance, LPCWSTR commandLine) {
     if (bringExistingForward(u"Dialog", page->title)) {
         return 0;
     }
-    if (!registerProgramClass(instance, kTabStripClass, tabsProcedure, nullptr) || !openPage(instance, *page)) {
+    if (!registerProgramClass(instance, kTabStripClass, tabsProcedure, nullptr) ||
+        !openPage(instance, *page)) {
         return 1;
     }
     return runMessageLoop();

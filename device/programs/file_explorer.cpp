@@ -53,15 +53,15 @@ void paintExplorer(HWND window, const ExplorerState& state) {
     GetClientRect(window, &client);
     fillColor(dc, client, GetSysColor(COLOR_WINDOW));
     HFONT bold = createFont(12, FW_BOLD);
-    drawTextLine(dc, u"My Documents", RECT{4, 0, client.right - 4, kRowHeight}, bold, GetSysColor(COLOR_WINDOWTEXT),
-                 DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    drawTextLine(dc, u"My Documents", RECT{4, 0, client.right - 4, kRowHeight}, bold,
+                 GetSysColor(COLOR_WINDOWTEXT), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     DeleteObject(bold);
     HFONT normal = createFont(11, FW_NORMAL);
     int y = kRowHeight + 2;
     for (const Entry& entry : state.entries) {
         std::u16string line = entry.folder ? u"[" + entry.name + u"]" : entry.name;
-        drawTextLine(dc, line, RECT{8, y, client.right - 4, y + kRowHeight}, normal, GetSysColor(COLOR_WINDOWTEXT),
-                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        drawTextLine(dc, line, RECT{8, y, client.right - 4, y + kRowHeight}, normal,
+                     GetSysColor(COLOR_WINDOWTEXT), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
         y += kRowHeight;
     }
     DeleteObject(normal);
@@ -111,8 +111,9 @@ int fileExplorerMain(HINSTANCE instance, LPCWSTR) {
         return 1;
     }
     RECT area = workArea();
-    HWND window = CreateWindowEx(0, kExplorerClass, u"File Explorer", WS_POPUP | WS_VISIBLE, area.left, area.top,
-                                 area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowEx(0, kExplorerClass, u"File Explorer", WS_POPUP | WS_VISIBLE, area.left, area.top,
+                       area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
     if (!window) {
         return 1;
     }

@@ -54,8 +54,9 @@ int messengerMain(HINSTANCE instance, LPCWSTR) {
         return 1;
     }
     RECT area = workArea();
-    HWND window = CreateWindowEx(0, kMessengerClass, kMessengerTitle, WS_POPUP | WS_VISIBLE, area.left, area.top,
-                                 area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowEx(0, kMessengerClass, kMessengerTitle, WS_POPUP | WS_VISIBLE, area.left, area.top,
+                       area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
     if (!window) {
         return 1;
     }

@@ -56,7 +56,9 @@ struct OverflowState {
     std::optional<PressedIcon> pressed;
 };
 
-int screenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int screenWidth() {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
 
 POINT pointOf(LPARAM lParam) {
     return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -65,9 +67,9 @@ POINT pointOf(LPARAM lParam) {
 std::u16string clockText() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    char16_t text[6] = {static_cast<char16_t>(u'0' + now.wHour / 10), static_cast<char16_t>(u'0' + now.wHour % 10),
-                        u':', static_cast<char16_t>(u'0' + now.wMinute / 10),
-                        static_cast<char16_t>(u'0' + now.wMinute % 10), 0};
+    char16_t text[6] = {
+        static_cast<char16_t>(u'0' + now.wHour / 10),   static_cast<char16_t>(u'0' + now.wHour % 10),   u':',
+        static_cast<char16_t>(u'0' + now.wMinute / 10), static_cast<char16_t>(u'0' + now.wMinute % 10), 0};
     return text;
 }
 
@@ -100,8 +102,8 @@ std::optional<PressedIcon> pressable(const platform::shell::TrayIcon& icon) {
 
 void drawIcon(HDC dc, const platform::shell::TrayIcon& icon, const RECT& slot, POINT origin) {
     if (icon.picture) {
-        DrawIconEx(dc, slot.left - origin.x, slot.top - origin.y, icon.picture, kTrayIconSize, kTrayIconSize, 0,
-                   nullptr, DI_NORMAL);
+        DrawIconEx(dc, slot.left - origin.x, slot.top - origin.y, icon.picture, kTrayIconSize, kTrayIconSize,
+                   0, nullptr, DI_NORMAL);
     }
 }
 
@@ -178,9 +180,10 @@ void syncOverflow(TaskbarState& state) {
     RECT wanted = overflowPopupRect(width, count - layout.slots.size());
     RECT now{};
     GetWindowRect(state.overflow, &now);
-    if (now.left != wanted.left || now.top != wanted.top || now.right != wanted.right || now.bottom != wanted.bottom) {
-        MoveWindow(state.overflow, wanted.left, wanted.top, wanted.right - wanted.left, wanted.bottom - wanted.top,
-                   TRUE);
+    if (now.left != wanted.left || now.top != wanted.top || now.right != wanted.right ||
+        now.bottom != wanted.bottom) {
+        MoveWindow(state.overflow, wanted.left, wanted.top, wanted.right - wanted.left,
+                   wanted.bottom - wanted.top, TRUE);
     }
     InvalidateRect(state.overflow, nullptr, TRUE);
 }
@@ -383,8 +386,9 @@ int taskbarMain(HINSTANCE instance, LPCWSTR) {
         !programs::registerProgramClass(instance, kOverflowClassName, overflowProcedure, nullptr)) {
         return 1;
     }
-    HWND bar = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTaskbarClassName, nullptr, WS_POPUP | WS_VISIBLE,
-                              0, 0, screenWidth(), kTaskbarHeight, nullptr, nullptr, instance, nullptr);
+    HWND bar =
+        CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTaskbarClassName, nullptr, WS_POPUP | WS_VISIBLE, 0,
+                       0, screenWidth(), kTaskbarHeight, nullptr, nullptr, instance, nullptr);
     if (!bar) {
         return 1;
     }

@@ -10,7 +10,9 @@ constexpr int kClockWidth = 38;
 constexpr int kVolumeSlotWidth = 20;
 
 // The tray's right edge: left of the volume icon, with the same gap as between icons.
-int trayRight(int screenWidth) { return volumeRect(screenWidth).left - 2; }
+int trayRight(int screenWidth) {
+    return volumeRect(screenWidth).left - 2;
+}
 
 RECT slotAt(int screenWidth, std::size_t index) {
     int right = trayRight(screenWidth) - static_cast<int>(index) * kTraySlotWidth;
@@ -19,7 +21,9 @@ RECT slotAt(int screenWidth, std::size_t index) {
 
 } // namespace
 
-RECT clockRect(int screenWidth) { return RECT{screenWidth - kClockWidth, 0, screenWidth - 2, kTaskbarHeight}; }
+RECT clockRect(int screenWidth) {
+    return RECT{screenWidth - kClockWidth, 0, screenWidth - 2, kTaskbarHeight};
+}
 
 RECT volumeRect(int screenWidth) {
     // Centred on x = screen width - 72, where the platform's volume icon sits.
@@ -54,12 +58,15 @@ RECT titleRect(int screenWidth, const TrayLayout& layout) {
 }
 
 RECT overflowPopupRect(int screenWidth, std::size_t overflowCount) {
-    int columns = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(overflowCount, 1), kOverflowColumns));
-    int rows = static_cast<int>((std::max<std::size_t>(overflowCount, 1) + kOverflowColumns - 1) / kOverflowColumns);
+    int columns =
+        static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(overflowCount, 1), kOverflowColumns));
+    int rows =
+        static_cast<int>((std::max<std::size_t>(overflowCount, 1) + kOverflowColumns - 1) / kOverflowColumns);
     int width = columns * kTraySlotWidth + 2 * kOverflowPadding - 2;
     int height = rows * kTraySlotWidth + 2 * kOverflowPadding - 2;
     // Right-aligned with the chevron when it fits on the screen, else against the screen's left.
-    int chevronRight = layoutTray(screenWidth, static_cast<std::size_t>(-1) / 2).chevron.value_or(RECT{}).right;
+    int chevronRight =
+        layoutTray(screenWidth, static_cast<std::size_t>(-1) / 2).chevron.value_or(RECT{}).right;
     int left = std::max(0, chevronRight + kOverflowPadding - width);
     return RECT{left, kTaskbarHeight, left + width, kTaskbarHeight + height};
 }

@@ -61,8 +61,9 @@ int todayMain(HINSTANCE instance, LPCWSTR) {
         return 1;
     }
     RECT area = programs::workArea();
-    HWND today = CreateWindowEx(0, kTodayClassName, u"Start", WS_POPUP | WS_VISIBLE, area.left, area.top,
-                                area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+    HWND today =
+        CreateWindowEx(0, kTodayClassName, u"Start", WS_POPUP | WS_VISIBLE, area.left, area.top,
+                       area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
     if (!today) {
         return 1;
     }

@@ -59,7 +59,8 @@ void logEvent(const char* what, const TrayIcon& icon, bool withPicture) {
     if (!running) {
         return;
     }
-    std::string line = std::string("tray ") + what + ' ' + ownerClassName(icon) + ' ' + std::to_string(icon.id);
+    std::string line =
+        std::string("tray ") + what + ' ' + ownerClassName(icon) + ' ' + std::to_string(icon.id);
     if (withPicture) {
         line += ' ' + describePicture(icon);
     }
@@ -205,7 +206,8 @@ Tray& tray() {
 std::string ownerClassName(const TrayIcon& icon) {
     WCHAR name[256] = {};
     int length = GetClassName(icon.owner, name, 256);
-    return length > 0 ? toUtf8(std::u16string_view(name, static_cast<std::size_t>(length))) : std::string("?");
+    return length > 0 ? toUtf8(std::u16string_view(name, static_cast<std::size_t>(length)))
+                      : std::string("?");
 }
 
 std::string describePicture(const TrayIcon& icon) {

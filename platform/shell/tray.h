@@ -31,7 +31,7 @@ struct TrayIcon {
 };
 
 class Tray {
-public:
+  public:
     Tray() = default;
     ~Tray();
     Tray(const Tray&) = delete;
@@ -44,7 +44,7 @@ public:
     /// True when some icon's owner window is gone, so the taskbar should repaint.
     bool hasDeadOwners() const;
 
-private:
+  private:
     std::vector<TrayIcon>::iterator findIcon(HWND owner, UINT id);
     void prune();
     static void release(TrayIcon& icon);

@@ -63,7 +63,7 @@ TEST(ShellBoot, BootStartsTheShellOnceWithTheTodayScreenInFront) {
 }
 
 class ProgramsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(device::startShell(*machine).ok());
         machine->runFor(100);
@@ -163,8 +163,9 @@ TEST_F(ProgramsTest, ASecondStartBringsTheRunningProgramForwardAndEnds) {
         start(u"\\Windows\\today.exe");
         EXPECT_NE(machine->foregroundWindow(), first);
         std::u16string upper(c.program);
-        std::transform(upper.begin(), upper.end(), upper.begin(),
-                       [](char16_t ch) { return ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : ch; });
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](char16_t ch) {
+            return ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : ch;
+        });
         start(upper, c.commandLine);
         EXPECT_EQ(machine->foregroundWindow(), first);
         EXPECT_EQ(windowCount(*machine, c.className), 1u);

@@ -55,7 +55,8 @@ int ownerProgram(HINSTANCE, LPCWSTR) {
 
 /// A 16 x 16 icon of one colour.
 HICON solidIcon(COLORREF color) {
-    std::vector<std::uint32_t> pixels(16 * 16, (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color));
+    std::vector<std::uint32_t> pixels(16 * 16,
+                                      (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color));
     std::vector<std::uint8_t> mask(2 * 16, 0); // monochrome rows padded to 16 bits; 0 = opaque
     ICONINFO info{};
     info.fIcon = TRUE;
@@ -68,7 +69,7 @@ HICON solidIcon(COLORREF color) {
 }
 
 class TrayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_callbacks.clear();
         machine->registerBuiltin(u"\\Windows\\trayowner.exe", ownerProgram);
@@ -167,8 +168,9 @@ TEST_F(TrayTest, AddModifyDeleteFollowThePlatformRules) {
     EXPECT_EQ(notify(NIM_ADD, record(1, NIF_ICON)).first, TRUE);
     // A re-added icon goes to the end of the order.
     EXPECT_EQ(trayIds(), (std::vector<UINT>{2, 1}));
-    EXPECT_EQ(trayEvents(), (std::vector<std::string>{"tray add TrayOwner 1 none", "tray add TrayOwner 2 none",
-                                                       "tray delete TrayOwner 1", "tray add TrayOwner 1 none"}));
+    EXPECT_EQ(trayEvents(),
+              (std::vector<std::string>{"tray add TrayOwner 1 none", "tray add TrayOwner 2 none",
+                                        "tray delete TrayOwner 1", "tray add TrayOwner 1 none"}));
 }
 
 TEST_F(TrayTest, TheShellKeepsItsOwnCopyOfThePictureAndItsOrigin) {
@@ -227,7 +229,7 @@ TEST_F(TrayTest, IconsGoWithTheirOwnerWindowAndProcess) {
 }
 
 class TaskbarTest : public TrayTest {
-protected:
+  protected:
     void SetUp() override {
         TrayTest::SetUp();
         ASSERT_TRUE(device::startShell(*machine).ok());
@@ -244,7 +246,8 @@ TEST_F(TaskbarTest, ATapReportsDownThenUpToTheOwnerAndSilentIconsReportNothing) 
     auto layout = device::shell::layoutTray(width, 2);
     ASSERT_EQ(layout.slots.size(), 2u);
     tap(layout.slots[0]);
-    EXPECT_EQ(g_callbacks, (std::vector<Callback>{{kCallback, 10, WM_LBUTTONDOWN}, {kCallback, 10, WM_LBUTTONUP}}));
+    EXPECT_EQ(g_callbacks,
+              (std::vector<Callback>{{kCallback, 10, WM_LBUTTONDOWN}, {kCallback, 10, WM_LBUTTONUP}}));
     g_callbacks.clear();
     tap(layout.slots[1]);
     EXPECT_TRUE(g_callbacks.empty());
@@ -267,7 +270,8 @@ TEST_F(TaskbarTest, IconsThatDoNotFitAreReachedThroughTheOverflowPopup) {
     ASSERT_NE(machine->findWindow(device::shell::kOverflowClassName, std::nullopt), nullptr);
     // The last icon added is the last one in the popup.
     tap(device::shell::overflowSlot(width, overflow, overflow - 1));
-    EXPECT_EQ(g_callbacks, (std::vector<Callback>{{kCallback, count, WM_LBUTTONDOWN}, {kCallback, count, WM_LBUTTONUP}}));
+    EXPECT_EQ(g_callbacks,
+              (std::vector<Callback>{{kCallback, count, WM_LBUTTONDOWN}, {kCallback, count, WM_LBUTTONUP}}));
     EXPECT_EQ(machine->findWindow(device::shell::kOverflowClassName, std::nullopt), nullptr);
 
     // Once everything fits again the chevron and the popup are gone.
@@ -296,8 +300,8 @@ TEST_F(TaskbarTest, TheBarShowsItsBackgroundAndTheIconsPictures) {
 }
 
 TEST_F(TaskbarTest, TheProgramsSmallIconsShowInTheTrayWithTheirOrigin) {
-    const char16_t* programs[] = {u"\\Windows\\Calc.exe", u"\\Windows\\fexplore.exe", u"\\Windows\\instmsgr.exe",
-                                  u"\\Windows\\ctlpnl.exe"};
+    const char16_t* programs[] = {u"\\Windows\\Calc.exe", u"\\Windows\\fexplore.exe",
+                                  u"\\Windows\\instmsgr.exe", u"\\Windows\\ctlpnl.exe"};
     UINT id = 1;
     for (const char16_t* program : programs) {
         SCOPED_TRACE(platform::toUtf8(program));

@@ -52,7 +52,8 @@ int ownerEntry(HINSTANCE instance, LPCWSTR) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = u"TrayOwner";
     RegisterClass(&windowClass);
-    HWND window = CreateWindowEx(0, u"TrayOwner", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowEx(0, u"TrayOwner", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
     HICON calculator = nullptr;
     ExtractIconEx(u"\\Windows\\calc.exe", 0, nullptr, &calculator, 1);
     addIcon(window, 7, NIF_MESSAGE | NIF_ICON, calculator);
@@ -69,7 +70,7 @@ int ownerEntry(HINSTANCE instance, LPCWSTR) {
 }
 
 class ShellConsoleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_taps.clear();
         std::string pattern = (fs::temp_directory_path() / "shell-console-XXXXXX").string();
@@ -144,8 +145,9 @@ TEST_F(ShellConsoleTest, TrayClickTapsTheIconWhereTheTaskbarShowsIt) {
     g_taps.clear();
     std::tie(status, out) = run("trayclick 25\ntrayclick 24\n");
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(g_taps, (std::vector<std::pair<WPARAM, LPARAM>>{
-                          {25, WM_LBUTTONDOWN}, {25, WM_LBUTTONUP}, {24, WM_LBUTTONDOWN}, {24, WM_LBUTTONUP}}));
+    EXPECT_EQ(g_taps,
+              (std::vector<std::pair<WPARAM, LPARAM>>{
+                  {25, WM_LBUTTONDOWN}, {25, WM_LBUTTONUP}, {24, WM_LBUTTONDOWN}, {24, WM_LBUTTONUP}}));
     EXPECT_NE(run("trayclick 99\n").first, 0);
 }
 
