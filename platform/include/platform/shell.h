@@ -59,3 +59,85 @@ using LPSHELLEXECUTEINFO = SHELLEXECUTEINFO*;
 /// a class whose shell\VERB\command holds the command line, "%1" standing for the file), or starts
 /// a program file directly.
 PLATFORM_API BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);
+
+// Pocket PC dialogs: full-screen initialisation, menu bars, tap-and-hold and the input panel.
+#define SHIDIM_FLAGS 0x0001
+#define SHIDIF_DONEBUTTON 0x0001
+#define SHIDIF_SIZEDLG 0x0002
+#define SHIDIF_SIZEDLGFULLSCREEN 0x0004
+#define SHIDIF_SIPDOWN 0x0008
+#define SHIDIF_FULLSCREENNOMENUBAR 0x0010
+
+struct SHINITDLGINFO {
+    DWORD dwMask;
+    HWND hDlg;
+    DWORD dwFlags;
+};
+using PSHINITDLGINFO = SHINITDLGINFO*;
+
+/// Makes a dialog a Pocket PC dialog: SHIDIF_DONEBUTTON puts the ok button in the title bar (its tap
+/// sends the dialog WM_COMMAND with wParam 0x10000001: IDOK with notification 0x1000), the size
+/// flags make it fill the screen below the taskbar (and above the menu bar), SHIDIF_SIPDOWN puts
+/// the input panel down.
+PLATFORM_API BOOL SHInitDialog(PSHINITDLGINFO info);
+
+#define SHCMBF_EMPTYBAR 0x0001
+#define SHCMBF_HIDDEN 0x0002
+#define SHCMBF_HIDESIPBUTTON 0x0004
+#define SHCMBF_COLORBK 0x0008
+#define SHCMBF_HMENU 0x0010
+
+struct SHMENUBARINFO {
+    DWORD cbSize;
+    HWND hwndParent;
+    DWORD dwFlags;
+    UINT nToolBarId;
+    HINSTANCE hInstRes;
+    int nBmpId;
+    int cBmpImages;
+    HWND hwndMB;
+    DWORD clrBk;
+};
+using PSHMENUBARINFO = SHMENUBARINFO*;
+
+/// Creates the menu bar along the bottom of the screen for a window; SHCMBF_EMPTYBAR gives a bar
+/// with nothing but the input panel button. The bar's handle is returned in hwndMB.
+PLATFORM_API BOOL SHCreateMenuBar(PSHMENUBARINFO info);
+
+#define SHRG_RETURNCMD 0x00000001
+#define SHRG_NOTIFYPARENT 0x00000002
+#define SHRG_LONGDELAY 0x00000008
+#define SHRG_NOANIMATION 0x00000010
+#define GN_CONTEXTMENU 1000
+
+struct SHRGINFO {
+    DWORD cbSize;
+    HWND hwndClient;
+    POINT ptDown;
+    DWORD dwFlags;
+};
+using PSHRGINFO = SHRGINFO*;
+
+/// Called on WM_LBUTTONDOWN: watches the stylus and returns GN_CONTEXTMENU (with SHRG_RETURNCMD)
+/// when it stays down, near ptDown, long enough for a tap-and-hold; 0 when it comes up or moves away
+/// first.
+PLATFORM_API DWORD SHRecognizeGesture(PSHRGINFO info);
+
+#define SIPF_OFF 0x00000000
+#define SIPF_ON 0x00000001
+#define SIPF_DOCKED 0x00000002
+#define SIPF_LOCKED 0x00000004
+
+struct SIPINFO {
+    DWORD cbSize;
+    DWORD fdwFlags;
+    RECT rcVisibleDesktop;
+    RECT rcSipRect;
+    DWORD dwImDataSize;
+    void* pvImData;
+};
+
+/// The soft input panel's state and the part of the screen it leaves visible.
+PLATFORM_API BOOL SipGetInfo(SIPINFO* info);
+/// Raises or lowers the input panel (SIPF_ON in fdwFlags).
+PLATFORM_API BOOL SipSetInfo(SIPINFO* info);
