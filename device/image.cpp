@@ -7,6 +7,7 @@
 #include <map>
 
 #include "hardware/device_settings.h"
+#include "device/programs/media.h"
 #include "device/programs/programs.h"
 #include "device/shell/taskbar.h"
 #include "platform/host/utf.h"
@@ -60,6 +61,10 @@ platform::Status writeRegistryDefaults(platform::RegistryStore& store) {
     // The clock keeps its three alarms in keys of their own; all are off from the factory.
     for (int alarm = 0; result == ERROR_SUCCESS && alarm < platform::hardware::kClockAlarmCount; ++alarm) {
         result = platform::hardware::setClockAlarm(alarm, false);
+    }
+    // The sound settings and the file types that open sounds with the media player.
+    if (result == ERROR_SUCCESS) {
+        result = programs::writeSoundDefaults();
     }
     store.commitPending();
     platform::setCurrentRegistry(nullptr);
@@ -119,6 +124,9 @@ platform::Status prepareImage(const std::filesystem::path& imageDir) {
             }
         }
     }
+    if (platform::Status tones = programs::writeRingToneFiles(files); !tones.ok()) {
+        return tones;
+    }
     auto store = platform::RegistryStore::open(registryStorePath(imageDir));
     if (!store.ok()) {
         return platform::Error{store.error()};
@@ -137,6 +145,7 @@ void registerBuiltins(platform::Machine& machine) {
                             std::span(device_calc_resources, device_calc_resources_size));
     machine.registerBuiltin(programs::kMessengerProgram, programs::messengerMain,
                             std::span(device_instmsgr_resources, device_instmsgr_resources_size));
+    machine.registerBuiltin(programs::kMediaPlayerProgram, programs::mediaPlayerMain);
 }
 
 platform::Status startShell(platform::Machine& machine) {
