@@ -45,11 +45,13 @@ DWORD savedVolume() {
     return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) ? value : kFullVolume;
 }
 
-// The model of each booted machine: made on first use and replaced when another machine (another
-// kernel or image) runs, so that no state outlives the device it belonged to.
+// The model of each booted machine, made on first use. A machine booted after another may get
+// the same kernel address and image folder, so the model leaves a named marker in its kernel:
+// a kernel without the marker is another boot, whose model starts afresh.
+constexpr const char16_t* kMarkerName = u"\x01platform.sound.model";
+
 struct CurrentSound {
-    const kernel::Kernel* kernel = nullptr;
-    std::filesystem::path image;
+    std::shared_ptr<kernel::KernelObject> marker;
     std::unique_ptr<SoundModel> model;
 };
 
@@ -125,11 +127,13 @@ void SoundModel::finished(std::uint64_t serial) {
 
 SoundModel& currentSound() {
     CurrentSound& current = currentSoundSlot();
-    const kernel::Kernel* running = kernel::currentKernel();
-    std::filesystem::path image = running ? running->config().imageDir : std::filesystem::path();
-    if (!current.model || current.kernel != running || current.image != image) {
-        current.kernel = running;
-        current.image = std::move(image);
+    kernel::Kernel* running = kernel::currentKernel();
+    bool sameBoot = current.model && (!running || running->findNamed(kMarkerName) == current.marker);
+    if (!sameBoot) {
+        current.marker = std::make_shared<kernel::KernelObject>();
+        if (running) {
+            running->addNamed(kMarkerName, current.marker);
+        }
         current.model = std::make_unique<SoundModel>(savedVolume());
     }
     return *current.model;
