@@ -33,7 +33,8 @@ void readField(HKEY key, const WCHAR* valueName, WCHAR* field) {
     clearText(text, PROFILE_TEXT_UNITS + 1);
     DWORD size = PROFILE_TEXT_BYTES;
     DWORD type = 0;
-    if (RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
+    if (RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+        ERROR_SUCCESS)
         copyFieldText(field, DIVERT_FIELD_UNITS, text);
 }
 
@@ -53,7 +54,8 @@ bool conditionalNumberMatches(const WCHAR* given, const WCHAR* stored) {
 bool divertRecordMatches(const ForwardNumbers& numbers) {
     if (numbers.allCalls[0] != 0)
         return divertRecord.allCalls[0] != 0 && numbersMatch(numbers.allCalls, divertRecord.allCalls) == 1;
-    return divertRecord.allCalls[0] == 0 && conditionalNumberMatches(numbers.unavailable, divertRecord.unavailable) &&
+    return divertRecord.allCalls[0] == 0 &&
+           conditionalNumberMatches(numbers.unavailable, divertRecord.unavailable) &&
            conditionalNumberMatches(numbers.busy, divertRecord.busy) &&
            conditionalNumberMatches(numbers.noAnswer, divertRecord.noAnswer);
 }
@@ -99,8 +101,8 @@ void saveDivertProfile(int index) {
     DWORD disposition = 0;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Software", 0, KEY_ALL_ACCESS, &softwareKey) != ERROR_SUCCESS)
         return;
-    if (RegCreateKeyEx(softwareKey, u"Norv", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &norvKey,
-                       &disposition) == ERROR_SUCCESS) {
+    if (RegCreateKeyEx(softwareKey, u"Norv", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                       &norvKey, &disposition) == ERROR_SUCCESS) {
         if (RegCreateKeyEx(norvKey, u"NorvPlus", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                            &mainKey, &disposition) == ERROR_SUCCESS) {
             WCHAR name[16] = {};

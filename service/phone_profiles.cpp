@@ -61,7 +61,8 @@ void readTextField(HKEY key, const WCHAR* valueName, WCHAR* field, int count) {
     clearText(text, PROFILE_TEXT_UNITS + 1);
     DWORD size = PROFILE_TEXT_BYTES;
     DWORD type = 0;
-    if (RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
+    if (RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+        ERROR_SUCCESS)
         copyFieldText(field, count, text);
 }
 
@@ -70,7 +71,8 @@ bool readNumber(HKEY key, const WCHAR* valueName, std::int32_t* value) {
     DWORD data = 0;
     DWORD size = sizeof(data);
     DWORD type = 0;
-    if (RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS)
+    if (RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+        ERROR_SUCCESS)
         return false;
     if (size != sizeof(data))
         return false;
@@ -127,8 +129,8 @@ void savePhoneProfile(int index) {
     DWORD disposition = 0;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Software", 0, KEY_ALL_ACCESS, &softwareKey) != ERROR_SUCCESS)
         return;
-    if (RegCreateKeyEx(softwareKey, u"Norv", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &norvKey,
-                       &disposition) == ERROR_SUCCESS) {
+    if (RegCreateKeyEx(softwareKey, u"Norv", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                       &norvKey, &disposition) == ERROR_SUCCESS) {
         if (RegCreateKeyEx(norvKey, u"NorvPlus", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                            &mainKey, &disposition) == ERROR_SUCCESS) {
             WCHAR name[16] = {};

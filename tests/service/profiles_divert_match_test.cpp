@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
     Numbers, NumbersMatch,
     ::testing::Values(NumbersCase{u"0123456789", u"0123456789", 1},
                       // The profile's number with an international prefix or an extra leading zero.
-                      NumbersCase{u"123456789", u"+123456789", 1}, NumbersCase{u"0123456789", u"00123456789", 1},
+                      NumbersCase{u"123456789", u"+123456789", 1},
+                      NumbersCase{u"0123456789", u"00123456789", 1},
                       // The line's number may be the longer one as well.
                       NumbersCase{u"+44123456789", u"123456789", 1},
                       // Equal lengths, different first digit.
@@ -122,7 +123,8 @@ const MatchCase MATCH_CASES[] = {
     {"busy alone, two equal profiles", u"", u"", u"5550400", u"", 4, u"My Friend"},
     {"busy alone, profile has no-answer too", u"", u"", u"5550199", u"", -1, u"User Define 3"},
     // A profile that forwards all calls does not stand for conditional forwarding.
-    {"conditions against an all-calls profile", u"", u"5550301", u"5550302", u"5550303", -1, u"User Define 3"},
+    {"conditions against an all-calls profile", u"", u"5550301", u"5550302", u"5550303", -1,
+     u"User Define 3"},
     {"prefixes and leading zeros", u"", u"5550500", u"5550500", u"015550500", 5, u"User Define 1"},
     {"a condition missing on the line", u"", u"5550100", u"5550100", u"", -1, u"User Define 3"},
     {"unavailable alone", u"", u"5550200", u"", u"", 2, u"Home"},
@@ -136,7 +138,8 @@ TEST_F(DivertProfileStore, MatchFindsTheFirstProfileWithTheLinesNumbers) {
         int found = 0;
         std::u16string recordName;
         onDevice([&] {
-            found = matchDivertProfile(lineNumbers(match.allCalls, match.unavailable, match.busy, match.noAnswer));
+            found = matchDivertProfile(
+                lineNumbers(match.allCalls, match.unavailable, match.busy, match.noAnswer));
             recordName = divertRecord.name;
         });
         EXPECT_EQ(found, match.expected) << match.what;
@@ -181,8 +184,8 @@ TEST_F(DivertProfileStore, LoadingKeepsFieldsOfMissingValuesEmptyAndCutsLongText
     std::u16string name, busy, allCalls, cutName, cutPair;
     onDevice([&] {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus\\C2", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                 nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus\\C2", 0, nullptr, 0,
+                                 KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         const WCHAR busyNumber[] = u"5550222";
         RegSetValueEx(key, u"BUSY", 0, REG_SZ, reinterpret_cast<const BYTE*>(busyNumber), sizeof(busyNumber));

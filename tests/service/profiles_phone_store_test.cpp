@@ -23,10 +23,11 @@ class PhoneProfileStore : public ::testing::Test {
     // Writes raw values into P<index>, creating it.
     void writeProfileKey(int index, const std::function<void(HKEY)>& write) {
         onDevice([&] {
-            std::u16string path = u"Software\\Norv\\NorvPlus\\P" + std::u16string(1, static_cast<char16_t>(u'0' + index));
+            std::u16string path =
+                u"Software\\Norv\\NorvPlus\\P" + std::u16string(1, static_cast<char16_t>(u'0' + index));
             HKEY key = nullptr;
-            ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                     nullptr),
+            ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                     &key, nullptr),
                       ERROR_SUCCESS);
             write(key);
             RegCloseKey(key);

@@ -20,12 +20,12 @@ struct PhoneDefault {
 };
 
 const PhoneDefault PHONE_DEFAULTS[] = {
-    {"Normal", 8, 4, 4, 0},         {"Silent", 0, 0, 6, 0},        {"Outdoor", 10, 5, 4, 0},
-    {"Meeting", 0, 0, 6, 1},        {"Loud", 10, 5, 0, 0},         {"User Define 1", 5, 2, 0, 0},
+    {"Normal", 8, 4, 4, 0},        {"Silent", 0, 0, 6, 0},        {"Outdoor", 10, 5, 4, 0},
+    {"Meeting", 0, 0, 6, 1},       {"Loud", 10, 5, 0, 0},         {"User Define 1", 5, 2, 0, 0},
     {"User Define 2", 5, 2, 0, 0}, {"User Define 3", 5, 2, 0, 0},
 };
 
-const char* const DIVERT_DEFAULTS[] = {"Office", "Office 2",      "Home",          "Home 2",
+const char* const DIVERT_DEFAULTS[] = {"Office",    "Office 2",      "Home",          "Home 2",
                                        "My Friend", "User Define 1", "User Define 2", "User Define 3"};
 
 std::string dword(int value) {
@@ -47,7 +47,8 @@ class ProfileDefaults : public ::testing::Test {
     // terminating NUL, a dword exactly four bytes; other lengths would show as raw bytes.
     std::string exportKey(const std::u16string& path) {
         std::string exported;
-        m_machine->execute([&] { exported = platform::currentRegistry()->exportText(HKEY_CURRENT_USER, path); });
+        m_machine->execute(
+            [&] { exported = platform::currentRegistry()->exportText(HKEY_CURRENT_USER, path); });
         return exported;
     }
 
@@ -59,14 +60,26 @@ TEST_F(ProfileDefaults, FirstStartWritesTheEightPhoneProfilesValueByValue) {
         const PhoneDefault& profile = PHONE_DEFAULTS[i];
         std::string index = std::to_string(i);
         std::string expected = "# device registry export\n"
-                               "key HKCU\\Software\\Norv\\NorvPlus\\P" + index + "\n"
-                               "value \"Name\" sz \"" + profile.name + "\"\n"
+                               "key HKCU\\Software\\Norv\\NorvPlus\\P" +
+                               index +
+                               "\n"
+                               "value \"Name\" sz \"" +
+                               profile.name +
+                               "\"\n"
                                "value \"Sound\" sz \"Windows Default .wav\"\n"
-                               "value \"SYSVOL\" dword " + dword(profile.systemVolume) + "\n"
-                               "value \"PHNVOL\" dword " + dword(profile.ringerVolume) + "\n"
-                               "value \"RINGTYPE\" dword " + dword(profile.ringType) + "\n"
-                               "value \"VIBRATE\" dword " + dword(profile.vibrate) + "\n";
-        std::u16string path = u"Software\\Norv\\NorvPlus\\P" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+                               "value \"SYSVOL\" dword " +
+                               dword(profile.systemVolume) +
+                               "\n"
+                               "value \"PHNVOL\" dword " +
+                               dword(profile.ringerVolume) +
+                               "\n"
+                               "value \"RINGTYPE\" dword " +
+                               dword(profile.ringType) +
+                               "\n"
+                               "value \"VIBRATE\" dword " +
+                               dword(profile.vibrate) + "\n";
+        std::u16string path =
+            u"Software\\Norv\\NorvPlus\\P" + std::u16string(1, static_cast<char16_t>(u'0' + i));
         EXPECT_EQ(exportKey(path), expected) << "profile " << i;
     }
 }
@@ -76,13 +89,18 @@ TEST_F(ProfileDefaults, FirstStartWritesTheEightDivertProfilesWithEmptyNumbers) 
         std::string index = std::to_string(i);
         // Empty numbers are stored as a lone terminator, two bytes.
         std::string expected = "# device registry export\n"
-                               "key HKCU\\Software\\Norv\\NorvPlus\\C" + index + "\n"
-                               "value \"Name\" sz \"" + std::string(DIVERT_DEFAULTS[i]) + "\"\n"
+                               "key HKCU\\Software\\Norv\\NorvPlus\\C" +
+                               index +
+                               "\n"
+                               "value \"Name\" sz \"" +
+                               std::string(DIVERT_DEFAULTS[i]) +
+                               "\"\n"
                                "value \"ALL\" sz \"\"\n"
                                "value \"NA\" sz \"\"\n"
                                "value \"NOANS\" sz \"\"\n"
                                "value \"BUSY\" sz \"\"\n";
-        std::u16string path = u"Software\\Norv\\NorvPlus\\C" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+        std::u16string path =
+            u"Software\\Norv\\NorvPlus\\C" + std::u16string(1, static_cast<char16_t>(u'0' + i));
         EXPECT_EQ(exportKey(path), expected) << "profile " << i;
     }
 }
