@@ -232,7 +232,9 @@ TEST_F(ResidentProgram, SavedAndPublishedValuesHaveTheLayoutTheTodayItemReads) {
         "value \"Settings\" sz \"1011000000000000\"\n",
         "value \"OPTION\" sz \"B\"\n",
         "value \"ShowDate\" sz \"N\"\n",
-        "value \"phnProfile\" dword 0x00000000\n",
+        // The first status cycle finds the fresh handset's sound settings matching no phone
+        // profile; the save stores that as -1.
+        "value \"phnProfile\" dword 0xFFFFFFFF\n",
         "value \"fwdProfile\" dword 0x000000FF\n",
         "value \"fwdinprogress\" dword 0x00000000\n",
         "value \"Opr\" sz \"\"\n",
