@@ -84,16 +84,16 @@ int painterEntry(HINSTANCE instance, LPCWSTR) {
     windowClass.lpszClassName = u"BenchInfo";
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
     RegisterClass(&windowClass);
-    HWND main = CreateWindowEx(0, u"BenchWhite", u"Bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                               instance, nullptr);
+    HWND main = CreateWindowEx(0, u"BenchWhite", u"Bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                               nullptr, instance, nullptr);
     for (int i = 0; i < 4; ++i) {
-        CreateWindowEx(0, u"BenchInfo", nullptr, WS_CHILD | WS_VISIBLE, 10, 40 + i * 60, 220, 50, main, nullptr,
-                       instance, nullptr);
+        CreateWindowEx(0, u"BenchInfo", nullptr, WS_CHILD | WS_VISIBLE, 10, 40 + i * 60, 220, 50, main,
+                       nullptr, instance, nullptr);
     }
-    CreateWindowEx(0, u"BenchInfo", u"Popup", WS_POPUP | WS_VISIBLE, 20, 60, 150, 120, nullptr, nullptr, instance,
-                   nullptr);
-    CreateWindowEx(0, u"BenchWhite", u"Popup", WS_POPUP | WS_VISIBLE, 60, 140, 160, 140, nullptr, nullptr, instance,
-                   nullptr);
+    CreateWindowEx(0, u"BenchInfo", u"Popup", WS_POPUP | WS_VISIBLE, 20, 60, 150, 120, nullptr, nullptr,
+                   instance, nullptr);
+    CreateWindowEx(0, u"BenchWhite", u"Popup", WS_POPUP | WS_VISIBLE, 60, 140, 160, 140, nullptr, nullptr,
+                   instance, nullptr);
     MSG message{};
     while (GetMessage(&message, nullptr, 0, 0)) {
         DispatchMessage(&message);

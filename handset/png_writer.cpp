@@ -47,7 +47,8 @@ bool encode(std::FILE* file, const platform::ScreenImage& image, const std::vect
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, info);
@@ -60,7 +61,8 @@ bool encode(std::FILE* file, const platform::ScreenImage& image, const std::vect
 platform::Status writePng(const std::filesystem::path& path, const platform::ScreenImage& image) {
     const std::string name = path.string();
     if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
         return platform::Error{name + ": no picture to write"};
     }
     std::vector<png_byte> bytes(image.pixels.size() * 3);
@@ -93,8 +95,8 @@ platform::Status writePng(const std::filesystem::path& path, const platform::Scr
             std::filesystem::remove(path, ignored);
         }
         std::string why = !encoded && failure.message[0] ? failure.message
-                          : writeError != 0               ? std::strerror(writeError)
-                                                          : std::strerror(closeError);
+                          : writeError != 0              ? std::strerror(writeError)
+                                                         : std::strerror(closeError);
         return platform::Error{name + ": cannot write the file: " + why};
     }
     return platform::Ok{};

@@ -32,7 +32,8 @@ std::shared_ptr<Bitmap> resample(const SurfaceView& source, int x, int y, int so
         for (int col = 0; col < width; ++col) {
             int sx = x + static_cast<int>(static_cast<long long>(col) * sourceWidth / width);
             std::uint32_t pixel = source.contains(sx, sy) ? source.row(sy)[sx] : 0;
-            out->pixels[static_cast<std::size_t>(row) * width + col] = monochrome ? toMonochrome(pixel) : pixel;
+            out->pixels[static_cast<std::size_t>(row) * width + col] =
+                monochrome ? toMonochrome(pixel) : pixel;
         }
     }
     return out;
@@ -43,7 +44,8 @@ namespace {
 /// Calls f(destinationPixel, u, v) for each pixel of the destination rectangle (surface
 /// coordinates) inside the clip, with u, v the matching point of a width x height picture.
 template <typename F>
-void forEachStretched(const DrawTarget& target, const RECT& area, int pictureWidth, int pictureHeight, F&& f) {
+void forEachStretched(const DrawTarget& target, const RECT& area, int pictureWidth, int pictureHeight,
+                      F&& f) {
     int width = area.right - area.left;
     int height = area.bottom - area.top;
     if (width <= 0 || height <= 0 || pictureWidth <= 0 || pictureHeight <= 0) {
@@ -66,7 +68,8 @@ void forEachStretched(const DrawTarget& target, const RECT& area, int pictureWid
 
 void drawMasked(const DrawTarget& target, int x, int y, int width, int height, const Bitmap& color,
                 const Bitmap* mask) {
-    RECT area{target.origin.x + x, target.origin.y + y, target.origin.x + x + width, target.origin.y + y + height};
+    RECT area{target.origin.x + x, target.origin.y + y, target.origin.x + x + width,
+              target.origin.y + y + height};
     bool mono = target.surface.monochrome;
     forEachStretched(target, area, color.width, color.height, [&](std::uint32_t& d, int u, int v) {
         if (mask && mask->width == color.width && mask->height == color.height &&
@@ -79,7 +82,8 @@ void drawMasked(const DrawTarget& target, int x, int y, int width, int height, c
 }
 
 void drawMaskOnly(const DrawTarget& target, int x, int y, int width, int height, const Bitmap& mask) {
-    RECT area{target.origin.x + x, target.origin.y + y, target.origin.x + x + width, target.origin.y + y + height};
+    RECT area{target.origin.x + x, target.origin.y + y, target.origin.x + x + width,
+              target.origin.y + y + height};
     forEachStretched(target, area, mask.width, mask.height, [&](std::uint32_t& d, int u, int v) {
         d &= mask.pixels[static_cast<std::size_t>(v) * mask.width + u];
     });
@@ -132,7 +136,8 @@ BOOL blit(HDC destination, int x, int y, int width, int height, const DrawTarget
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    RECT area{target.origin.x + x, target.origin.y + y, target.origin.x + x + width, target.origin.y + y + height};
+    RECT area{target.origin.x + x, target.origin.y + y, target.origin.x + x + width,
+              target.origin.y + y + height};
     if (!needsSource(rop)) {
         target.fill(area, rop == WHITENESS ? 0xFFFFFF : 0);
         return TRUE;
@@ -249,8 +254,8 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
                 std::nullopt);
 }
 
-BOOL TransparentBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-                    int sourceWidth, int sourceHeight, UINT transparent) {
+BOOL TransparentBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                    int sourceY, int sourceWidth, int sourceHeight, UINT transparent) {
     DrawTarget from = drawTarget(source);
     return blit(destination, x, y, width, height, &from, sourceX, sourceY, sourceWidth, sourceHeight, SRCCOPY,
                 toPixel(transparent & 0xFFFFFF));

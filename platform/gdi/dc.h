@@ -36,10 +36,10 @@ enum class DcKind { Screen, Window, Memory };
 
 struct DeviceContext {
     DcKind kind = DcKind::Memory;
-    HWND window = nullptr;     // the window of a window context
-    bool wholeWindow = false;  // GetWindowDC (windows have no frame: the same as the client area)
-    bool painting = false;     // made by BeginPaint: clipped to the update rectangle
-    RECT paintRect{};          // the update rectangle, client coordinates (painting only)
+    HWND window = nullptr;          // the window of a window context
+    bool wholeWindow = false;       // GetWindowDC (windows have no frame: the same as the client area)
+    bool painting = false;          // made by BeginPaint: clipped to the update rectangle
+    RECT paintRect{};               // the update rectangle, client coordinates (painting only)
     std::shared_ptr<Bitmap> bitmap; // the selected bitmap of a memory context
     HBITMAP bitmapHandle = nullptr; // its handle
     HBITMAP ownBitmap = nullptr;    // the 1 x 1 monochrome bitmap a memory context starts with
@@ -61,7 +61,7 @@ struct DeviceContext {
 struct DrawTarget {
     DeviceContext* dc = nullptr;
     SurfaceView surface;
-    POINT origin{0, 0};                  // surface coordinates of logical 0,0
+    POINT origin{0, 0};                      // surface coordinates of logical 0,0
     const std::vector<RECT>* clip = nullptr; // surface coordinates, disjoint, inside the surface
 
     explicit operator bool() const { return dc != nullptr; }

@@ -125,7 +125,8 @@ BOOL LineTo(HDC dc, int x, int y) {
         return FALSE;
     }
     POINT from = target.dc->position;
-    drawLine(target, target.origin.x + from.x, target.origin.y + from.y, target.origin.x + x, target.origin.y + y);
+    drawLine(target, target.origin.x + from.x, target.origin.y + from.y, target.origin.x + x,
+             target.origin.y + y);
     target.dc->position = POINT{x, y};
     return TRUE;
 }

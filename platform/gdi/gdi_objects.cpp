@@ -73,7 +73,8 @@ struct StockTable {
 
     StockTable() {
         for (int i = 0; i < kSystemColorCount; ++i) {
-            systemBrushes[static_cast<std::size_t>(i)] = Brush{false, kSystemColors[static_cast<std::size_t>(i)], i};
+            systemBrushes[static_cast<std::size_t>(i)] =
+                Brush{false, kSystemColors[static_cast<std::size_t>(i)], i};
         }
     }
 };
@@ -85,7 +86,8 @@ StockTable& stock() {
 
 bool isSystemBrush(HGDIOBJ object) {
     std::uintptr_t raw = rawHandle(object);
-    return (raw & 3) == 0 && (raw >> 2) >= kSystemBrushBase && (raw >> 2) < kSystemBrushBase + kSystemColorCount;
+    return (raw & 3) == 0 && (raw >> 2) >= kSystemBrushBase &&
+           (raw >> 2) < kSystemBrushBase + kSystemColorCount;
 }
 
 // A class brush may be a system colour index plus one instead of a handle.
@@ -195,7 +197,9 @@ Font* findFont(HGDIOBJ font) {
 }
 
 void setStockFont(int index, const LOGFONT& logFont, std::shared_ptr<FontRecord> record) {
-    Font* font = index == SYSTEM_FONT ? &stock().systemFont : index == DEFAULT_GUI_FONT ? &stock().guiFont : nullptr;
+    Font* font = index == SYSTEM_FONT        ? &stock().systemFont
+                 : index == DEFAULT_GUI_FONT ? &stock().guiFont
+                                             : nullptr;
     if (font) {
         *font = Font{logFont, std::move(record)};
     }
@@ -296,7 +300,8 @@ int GetObject(HGDIOBJ object, int size, LPVOID out) {
     }
     // A colour index plus one is a class brush only, not an object.
     if (const Brush* brush = rawHandle(object) > kSystemColorCount ? findBrush(object) : nullptr) {
-        LOGBRUSH info{brush->null ? static_cast<UINT>(BS_NULL) : static_cast<UINT>(BS_SOLID), brush->color, 0};
+        LOGBRUSH info{brush->null ? static_cast<UINT>(BS_NULL) : static_cast<UINT>(BS_SOLID), brush->color,
+                      0};
         return copyOut(info, size, out);
     }
     if (Font* font = findFont(object)) {

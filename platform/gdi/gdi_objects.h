@@ -44,7 +44,9 @@ struct Bitmap {
     int selectedIn = 0; // how many memory device contexts have it selected (0 or 1)
 
     Bitmap(int w, int h, bool mono);
-    SurfaceView view() { return SurfaceView{pixels.empty() ? nullptr : pixels.data(), width, height, monochrome}; }
+    SurfaceView view() {
+        return SurfaceView{pixels.empty() ? nullptr : pixels.data(), width, height, monochrome};
+    }
 };
 
 struct Pen {
@@ -89,8 +91,8 @@ struct ImageList {
 
 struct DeviceContext; // dc.h
 
-using GdiObject = std::variant<std::shared_ptr<Bitmap>, Pen, Brush, Font, Icon, ImageList,
-                               std::unique_ptr<DeviceContext>>;
+using GdiObject =
+    std::variant<std::shared_ptr<Bitmap>, Pen, Brush, Font, Icon, ImageList, std::unique_ptr<DeviceContext>>;
 
 /// The table of every graphics object of the booted machine.
 HandleTable<std::unique_ptr<GdiObject>>& objects();

@@ -125,9 +125,10 @@ int ImageList_ReplaceIcon(HIMAGELIST handle, int index, HICON iconHandle) {
         SetLastError(icon ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return -1;
     }
-    ImageList::Image image{
-        resample(icon->color->view(), 0, 0, icon->color->width, icon->color->height, list->width, list->height, false),
-        resample(icon->mask->view(), 0, 0, icon->mask->width, icon->mask->height, list->width, list->height, true)};
+    ImageList::Image image{resample(icon->color->view(), 0, 0, icon->color->width, icon->color->height,
+                                    list->width, list->height, false),
+                           resample(icon->mask->view(), 0, 0, icon->mask->width, icon->mask->height,
+                                    list->width, list->height, true)};
     if (index == -1) {
         list->images.push_back(std::move(image));
         return static_cast<int>(list->images.size()) - 1;
@@ -193,6 +194,7 @@ HICON ImageList_GetIcon(HIMAGELIST handle, int index, UINT) {
     const ImageList::Image& image = list->images[static_cast<std::size_t>(index)];
     Icon icon;
     icon.color = copyBitmap(*image.color);
-    icon.mask = image.mask ? copyBitmap(*image.mask) : std::make_shared<Bitmap>(list->width, list->height, true);
+    icon.mask =
+        image.mask ? copyBitmap(*image.mask) : std::make_shared<Bitmap>(list->width, list->height, true);
     return insertObject<HICON>(std::move(icon));
 }

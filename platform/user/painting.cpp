@@ -129,7 +129,8 @@ void zOrderChanged(const std::vector<HWND>& before) {
     const std::vector<HWND> after = windowManager().zOrder();
     for (std::size_t i = 0; i < after.size(); ++i) {
         auto old = std::find(before.begin(), before.end(), after[i]);
-        if (old != before.end() && static_cast<std::size_t>(old - before.begin()) > i && shownOnScreen(after[i])) {
+        if (old != before.end() && static_cast<std::size_t>(old - before.begin()) > i &&
+            shownOnScreen(after[i])) {
             invalidateScreenArea(after[i], screenRectOf(after[i]), true);
         }
     }
@@ -218,7 +219,8 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 }
 
 HGDIOBJ GetStockObject(int object) {
-    bool known = (object >= WHITE_BRUSH && object <= NULL_PEN) || object == SYSTEM_FONT || object == DEFAULT_GUI_FONT;
+    bool known =
+        (object >= WHITE_BRUSH && object <= NULL_PEN) || object == SYSTEM_FONT || object == DEFAULT_GUI_FONT;
     if (!known) {
         return nullptr;
     }
@@ -263,7 +265,8 @@ LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!out || max <= 0) {
             return 0;
         }
-        int copied = static_cast<int>(std::min<std::size_t>(window->text.size(), static_cast<std::size_t>(max - 1)));
+        int copied =
+            static_cast<int>(std::min<std::size_t>(window->text.size(), static_cast<std::size_t>(max - 1)));
         std::copy_n(window->text.begin(), copied, out);
         out[copied] = 0;
         return copied;

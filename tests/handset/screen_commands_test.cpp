@@ -56,7 +56,7 @@ struct ScriptRun {
 };
 
 class ScreenCommandsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         machine->registerBuiltin(u"\\Windows\\square.exe", squareEntry);
         ASSERT_TRUE(machine->launch(u"square", u"").ok());
@@ -77,7 +77,8 @@ protected:
 };
 
 TEST_F(ScreenCommandsTest, PixelAndExpectPixelReadTheScreen) {
-    ScriptRun passing = run("pixel 5 5\npixel 105 105\nexpect pixel 105 109 000000\nexpect pixel 110 105 FFFFE1\n");
+    ScriptRun passing =
+        run("pixel 5 5\npixel 105 105\nexpect pixel 105 109 000000\nexpect pixel 110 105 FFFFE1\n");
     EXPECT_EQ(passing.status, 0) << passing.err;
     EXPECT_EQ(passing.out, "FFFFE1\n000000\nok\nok\n");
 
@@ -85,7 +86,8 @@ TEST_F(ScreenCommandsTest, PixelAndExpectPixelReadTheScreen) {
     EXPECT_NE(failing.status, 0);
     EXPECT_NE((failing.out + failing.err).find("FFFFE1"), std::string::npos) << failing.out << failing.err;
 
-    for (const char* bad : {"pixel 240 0\n", "pixel 0 320\n", "expect pixel 0 0 FFFFF\n", "expect pixel 0 0 GGGGGG\n"}) {
+    for (const char* bad :
+         {"pixel 240 0\n", "pixel 0 320\n", "expect pixel 0 0 FFFFF\n", "expect pixel 0 0 GGGGGG\n"}) {
         ScriptRun refused = run(bad);
         EXPECT_NE(refused.status, 0) << bad;
         EXPECT_FALSE(refused.err.empty()) << bad;

@@ -18,7 +18,7 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 
 /// A memory context with a 32-bit bitmap, filled white.
 class Canvas {
-public:
+  public:
     Canvas(int width, int height) : m_width(width), m_height(height) {
         m_dc = CreateCompatibleDC(nullptr);
         m_bitmap = CreateBitmap(width, height, 1, 32, nullptr);
@@ -47,7 +47,12 @@ public:
         std::string out;
         for (int x = from; x < (to < 0 ? m_width : to); ++x) {
             COLORREF c = at(x, y);
-            out.push_back(c == kWhite ? '.' : c == kBlack ? '#' : c == kRed ? 'r' : c == kBlue ? 'b' : c == kGreen ? 'g' : '?');
+            out.push_back(c == kWhite   ? '.'
+                          : c == kBlack ? '#'
+                          : c == kRed   ? 'r'
+                          : c == kBlue  ? 'b'
+                          : c == kGreen ? 'g'
+                                        : '?');
         }
         return out;
     }
@@ -59,7 +64,7 @@ public:
         return out;
     }
 
-private:
+  private:
     int m_width;
     int m_height;
     HDC m_dc;
@@ -73,7 +78,11 @@ HBITMAP bitmapFrom(const std::vector<std::string>& rows) {
     std::vector<std::uint32_t> pixels;
     for (const std::string& row : rows) {
         for (char c : row) {
-            pixels.push_back(c == '.' ? 0xFFFFFF : c == 'r' ? 0xFF0000 : c == 'b' ? 0x0000FF : c == 'g' ? 0x00FF00 : 0);
+            pixels.push_back(c == '.'   ? 0xFFFFFF
+                             : c == 'r' ? 0xFF0000
+                             : c == 'b' ? 0x0000FF
+                             : c == 'g' ? 0x00FF00
+                                        : 0);
         }
     }
     return CreateBitmap(width, static_cast<int>(rows.size()), 1, 32, pixels.data());
@@ -87,7 +96,8 @@ HBITMAP maskFrom(const std::vector<std::string>& rows) {
     for (std::size_t y = 0; y < rows.size(); ++y) {
         for (int x = 0; x < width; ++x) {
             if (rows[y][static_cast<std::size_t>(x)] == '1') {
-                bits[y * stride + static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                bits[y * stride + static_cast<std::size_t>(x / 8)] |=
+                    static_cast<std::uint8_t>(0x80 >> (x % 8));
             }
         }
     }
@@ -339,13 +349,14 @@ TEST(GdiDrawingTest, TransparentBlitsLeaveOutTheKeyColour) {
     ASSERT_TRUE(TransparentImage(canvas.dc(), 0, 2, 6, 2, picture, 0, 0, 3, 1, kGreen));
     EXPECT_EQ(canvas.row(2), "bbrrbb");
     EXPECT_EQ(canvas.row(3), "bbrrbb");
-    EXPECT_FALSE(TransparentImage(canvas.dc(), 0, 0, 1, 1, reinterpret_cast<HANDLE>(0x1234560), 0, 0, 1, 1, 0));
+    EXPECT_FALSE(
+        TransparentImage(canvas.dc(), 0, 0, 1, 1, reinterpret_cast<HANDLE>(0x1234560), 0, 0, 1, 1, 0));
     DeleteDC(source);
     DeleteObject(picture);
 }
 
 class GdiIconTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // A 4 x 4 icon: a red square with transparent corners.
         mask = maskFrom({"1001", "0000", "0000", "1001"});
@@ -494,13 +505,15 @@ TEST(GdiHandleTest, StaleForgedAndWrongKindHandlesFailCleanly) {
 
     // GetObject describes stock and created pens and brushes alike.
     LOGPEN penInfo{};
-    ASSERT_EQ(GetObject(GetStockObject(WHITE_PEN), sizeof penInfo, &penInfo), static_cast<int>(sizeof penInfo));
+    ASSERT_EQ(GetObject(GetStockObject(WHITE_PEN), sizeof penInfo, &penInfo),
+              static_cast<int>(sizeof penInfo));
     EXPECT_EQ(penInfo.lopnColor, kWhite);
     EXPECT_EQ(penInfo.lopnStyle, static_cast<UINT>(PS_SOLID));
     LOGBRUSH brush{};
     ASSERT_EQ(GetObject(GetStockObject(NULL_BRUSH), sizeof brush, &brush), static_cast<int>(sizeof brush));
     EXPECT_EQ(brush.lbStyle, static_cast<UINT>(BS_NULL));
-    ASSERT_EQ(GetObject(GetSysColorBrush(COLOR_INFOBK), sizeof brush, &brush), static_cast<int>(sizeof brush));
+    ASSERT_EQ(GetObject(GetSysColorBrush(COLOR_INFOBK), sizeof brush, &brush),
+              static_cast<int>(sizeof brush));
     EXPECT_EQ(brush.lbColor, GetSysColor(COLOR_INFOBK));
     EXPECT_EQ(GetObject(GetStockObject(BLACK_BRUSH), 2, &brush), 0);
 

@@ -62,8 +62,8 @@ void registerClass(const char16_t* name, HBRUSH brush) {
 }
 
 HWND popup(const char16_t* className, const char16_t* name, int x, int y, int width, int height) {
-    return CreateWindowEx(0, className, name, WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr, nullptr,
-                          nullptr);
+    return CreateWindowEx(0, className, name, WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                          nullptr, nullptr);
 }
 
 void pump() {
@@ -87,7 +87,7 @@ void fillClient(HWND window, COLORREF color) {
 }
 
 class GdiWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_paints.clear();
         machine->registerBuiltin(u"\\Windows\\painter.exe", testProgram);
@@ -113,8 +113,8 @@ TEST_F(GdiWindowTest, WindowsEraseWithTheirClassBrushAndOnlyOnScreen) {
         HWND plain = popup(u"Plain", u"plain", 0, 100, 20, 20);
         // The resident program keeps its window off the screen; hidden windows never paint.
         HWND away = popup(u"Black", u"away", 640, 640, 100, 100);
-        HWND hidden = CreateWindowEx(0, u"Black", u"hidden", WS_POPUP, 0, 200, 30, 30, nullptr, nullptr, nullptr,
-                                     nullptr);
+        HWND hidden = CreateWindowEx(0, u"Black", u"hidden", WS_POPUP, 0, 200, 30, 30, nullptr, nullptr,
+                                     nullptr, nullptr);
         pump();
         EXPECT_EQ(screenAt(10, 10), kInfoPixel);
         EXPECT_EQ(screenAt(59, 49), kInfoPixel);
@@ -141,8 +141,8 @@ TEST_F(GdiWindowTest, AWindowContextLeavesOutTheWindowsAboveAndItsChildrenAndSta
         registerClass(u"White", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         registerClass(u"Info", reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1));
         HWND below = popup(u"White", u"below", 0, 0, 100, 100);
-        HWND child = CreateWindowEx(0, u"Info", u"child", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, below, nullptr,
-                                    nullptr, nullptr);
+        HWND child = CreateWindowEx(0, u"Info", u"child", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, below,
+                                    nullptr, nullptr, nullptr);
         HWND above = popup(u"White", u"above", 50, 50, 100, 100);
         pump();
         ASSERT_EQ(screenAt(15, 15), kInfoPixel);
@@ -183,8 +183,8 @@ TEST_F(GdiWindowTest, UncoveredAreasArePaintedAgainParentsBeforeChildren) {
         registerClass(u"Info", reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1));
         registerClass(u"White", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         HWND below = popup(u"Info", u"below", 0, 0, 100, 100);
-        HWND child = CreateWindowEx(0, u"White", u"child", WS_CHILD | WS_VISIBLE, 0, 0, 30, 30, below, nullptr,
-                                    nullptr, nullptr);
+        HWND child = CreateWindowEx(0, u"White", u"child", WS_CHILD | WS_VISIBLE, 0, 0, 30, 30, below,
+                                    nullptr, nullptr, nullptr);
         HWND above = popup(u"White", u"above", 20, 20, 40, 40);
         pump();
         fillClient(above, kRed);
