@@ -4,9 +4,16 @@
 // owner as its callback message, posted, so the owner sees the stylus going down and coming up in
 // that order whatever thread it runs on.
 //
-// Once a second the taskbar looks at what it shows (the foreground window and its title, the
-// clock's minute, icons whose owner is gone) and repaints when any of it changed; the tray itself
-// repaints the taskbar whenever an icon is added, changed or removed.
+// Once a second the taskbar looks at what it shows (the foreground window, its title and whether
+// it has an ok button in its title, the clock's minute, the ringer's state, icons whose owner is
+// gone) and repaints when any of it changed; the tray itself repaints the taskbar whenever an icon
+// is added, changed or removed, and a settings change repaints it at once. So a window that comes
+// forward shows its ok button within a second; a tap on the button's place always asks the window
+// in front at that moment, whatever the bar last showed.
+//
+// While the foreground window has a title ok button, the bar shows "ok" in the clock's place and
+// hides the clock; a tap on it presses that window's ok button. The volume icon opens the volume
+// popup (volume_popup.h); a second tap on the icon closes it again.
 #include "device/shell/taskbar.h"
 
 #include <algorithm>
@@ -16,6 +23,8 @@
 
 #include "device/programs/program_support.h"
 #include "device/shell/taskbar_layout.h"
+#include "device/shell/taskbar_title_ok.h"
+#include "device/shell/volume_popup.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -44,12 +53,20 @@ struct PressedIcon {
     UINT callbackMessage = 0;
 };
 
+/// What part of the bar the stylus went down on, other than a tray icon.
+enum class PressedPart { None, Volume, Ok };
+
 struct TaskbarState {
+    HINSTANCE instance = nullptr;
     HWND overflow = nullptr;
+    HWND volumePopup = nullptr;
     std::optional<PressedIcon> pressed;
+    PressedPart pressedPart = PressedPart::None;
     HWND lastForeground = nullptr;
     std::u16string lastTitle;
     std::u16string lastClock;
+    bool okShown = false;
+    RingState ring = RingState::Normal;
 };
 
 struct OverflowState {
@@ -130,6 +147,15 @@ void drawChevron(HDC dc, const RECT& slot) {
     DeleteObject(pen);
 }
 
+// The title bar's ok button: a light rounded-off box with "ok" in the bar's colour.
+void drawOkButton(HDC dc, const RECT& rect) {
+    programs::fillColor(dc, RECT{rect.left + 1, rect.top, rect.right - 1, rect.bottom}, kBarTextColor);
+    programs::fillColor(dc, RECT{rect.left, rect.top + 1, rect.right, rect.bottom - 1}, kBarTextColor);
+    HFONT bold = programs::createFont(12, FW_BOLD);
+    programs::drawTextLine(dc, u"ok", rect, bold, kBarColor, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DeleteObject(bold);
+}
+
 void paintTaskbar(HWND window, TaskbarState& state) {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(window, &paint);
@@ -151,11 +177,16 @@ void paintTaskbar(HWND window, TaskbarState& state) {
     if (layout.chevron) {
         drawChevron(dc, *layout.chevron);
     }
-    // FIXME: the volume icon and its popup are drawn in volumeRect() once the sound model lands.
-    HFONT normal = programs::createFont(12, FW_NORMAL);
-    programs::drawTextLine(dc, state.lastClock, clockRect(width), normal, kBarTextColor,
-                           DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    DeleteObject(normal);
+    RECT volume = volumeRect(width);
+    drawVolumeIcon(dc, (volume.left + volume.right) / 2 - kTrayIconSize / 2, kTrayIconTop, state.ring);
+    if (state.okShown) {
+        drawOkButton(dc, okButtonRect(width));
+    } else {
+        HFONT normal = programs::createFont(12, FW_NORMAL);
+        programs::drawTextLine(dc, state.lastClock, clockRect(width), normal, kBarTextColor,
+                               DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+        DeleteObject(normal);
+    }
     EndPaint(window, &paint);
 }
 
@@ -206,11 +237,32 @@ void toggleOverflow(HWND taskbar, TaskbarState& state) {
                                     rect.bottom - rect.top, taskbar, nullptr, nullptr, nullptr);
 }
 
+bool popupOpen(TaskbarState& state) {
+    if (state.volumePopup && !IsWindow(state.volumePopup)) {
+        state.volumePopup = nullptr;
+    }
+    return state.volumePopup != nullptr;
+}
+
+void closeVolumePopup(TaskbarState& state) {
+    if (popupOpen(state)) {
+        DestroyWindow(state.volumePopup);
+    }
+    state.volumePopup = nullptr;
+}
+
 void watch(HWND window, TaskbarState& state) {
     HWND foreground = GetForegroundWindow();
+    if (foreground && GetWindow(foreground, GW_OWNER) == window) {
+        // The bar's own popups do not replace what the bar shows about the window in front.
+        foreground = state.lastForeground;
+    }
     std::u16string title = foregroundTitle(foreground);
     std::u16string clock = clockText();
-    bool changed = foreground != state.lastForeground || title != state.lastTitle || clock != state.lastClock;
+    bool okShown = windowHasTitleOk(foreground);
+    RingState ring = currentRingState();
+    bool changed = foreground != state.lastForeground || title != state.lastTitle || clock != state.lastClock ||
+                   okShown != state.okShown || ring != state.ring;
     if (foreground != state.lastForeground && state.overflow) {
         // Another window came forward: the popup was left open, put it away.
         DestroyWindow(state.overflow);
@@ -219,14 +271,28 @@ void watch(HWND window, TaskbarState& state) {
     state.lastForeground = foreground;
     state.lastTitle = std::move(title);
     state.lastClock = std::move(clock);
+    state.okShown = okShown;
+    state.ring = ring;
     if (changed || platform::shell::tray().hasDeadOwners()) {
         InvalidateRect(window, nullptr, TRUE);
     }
 }
 
 void stylusDown(HWND window, TaskbarState& state, POINT point) {
+    const int width = screenWidth();
+    state.pressedPart = PressedPart::None;
+    if (contains(volumeRect(width), point)) {
+        state.pressedPart = PressedPart::Volume;
+        SetCapture(window);
+        return;
+    }
+    if (contains(okButtonRect(width), point) && windowHasTitleOk(GetForegroundWindow())) {
+        state.pressedPart = PressedPart::Ok;
+        SetCapture(window);
+        return;
+    }
     const auto& icons = platform::shell::tray().icons();
-    TrayLayout layout = layoutTray(screenWidth(), icons.size());
+    TrayLayout layout = layoutTray(width, icons.size());
     if (layout.chevron && contains(*layout.chevron, point)) {
         toggleOverflow(window, state);
         return;
@@ -243,7 +309,29 @@ void stylusDown(HWND window, TaskbarState& state, POINT point) {
     }
 }
 
-void stylusUp(TaskbarState& state) {
+// A tap is the stylus going down and coming up on the same part of the bar.
+void stylusUp(HWND window, TaskbarState& state, POINT point) {
+    const int width = screenWidth();
+    PressedPart part = state.pressedPart;
+    state.pressedPart = PressedPart::None;
+    if (part != PressedPart::None) {
+        ReleaseCapture();
+    }
+    if (part == PressedPart::Volume && contains(volumeRect(width), point)) {
+        if (popupOpen(state)) {
+            closeVolumePopup(state);
+        } else {
+            state.volumePopup = openVolumePopup(window, state.instance);
+        }
+        return;
+    }
+    if (part == PressedPart::Ok && contains(okButtonRect(width), point)) {
+        HWND foreground = GetForegroundWindow();
+        if (windowHasTitleOk(foreground)) {
+            pressWindowTitleOk(foreground);
+        }
+        return;
+    }
     if (state.pressed) {
         PressedIcon pressed = *state.pressed;
         state.pressed.reset();
@@ -257,8 +345,12 @@ LRESULT taskbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_CREATE: {
         auto created = std::make_unique<TaskbarState>();
-        created->lastTitle = foregroundTitle(GetForegroundWindow());
+        created->instance = reinterpret_cast<const CREATESTRUCT*>(lParam)->hInstance;
+        created->lastForeground = GetForegroundWindow();
+        created->lastTitle = foregroundTitle(created->lastForeground);
         created->lastClock = clockText();
+        created->okShown = windowHasTitleOk(created->lastForeground);
+        created->ring = currentRingState();
         attachState(window, std::move(created));
         SetTimer(window, kWatchTimer, kWatchPeriodMs, nullptr);
         return 0;
@@ -282,20 +374,31 @@ LRESULT taskbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_LBUTTONUP:
         if (state) {
-            stylusUp(*state);
+            stylusUp(window, *state, pointOf(lParam));
         }
         return 0;
     case WM_SETTINGCHANGE:
         // The screen may have turned: the bar spans its new width.
+        // Or the sound settings changed: the volume icon shows the ringer's state now.
         MoveWindow(window, 0, 0, screenWidth(), kTaskbarHeight, TRUE);
         if (state) {
             syncOverflow(*state);
+            state->ring = currentRingState();
+            if (popupOpen(*state)) {
+                RECT place = volumePopupRect(screenWidth());
+                MoveWindow(state->volumePopup, place.left, place.top, place.right - place.left,
+                           place.bottom - place.top, TRUE);
+            }
         }
+        InvalidateRect(window, nullptr, TRUE);
         return 0;
     case WM_DESTROY:
         KillTimer(window, kWatchTimer);
         if (state && state->overflow && IsWindow(state->overflow)) {
             DestroyWindow(state->overflow);
+        }
+        if (state) {
+            closeVolumePopup(*state);
         }
         detachState<TaskbarState>(window);
         PostQuitMessage(0);
@@ -383,7 +486,8 @@ int taskbarMain(HINSTANCE instance, LPCWSTR) {
         return 0;
     }
     if (!programs::registerProgramClass(instance, kTaskbarClassName, taskbarProcedure, nullptr) ||
-        !programs::registerProgramClass(instance, kOverflowClassName, overflowProcedure, nullptr)) {
+        !programs::registerProgramClass(instance, kOverflowClassName, overflowProcedure, nullptr) ||
+        !registerVolumePopupClasses(instance)) {
         return 1;
     }
     HWND bar =

@@ -8,6 +8,10 @@ namespace {
 
 constexpr int kClockWidth = 38;
 constexpr int kVolumeSlotWidth = 20;
+constexpr int kOkButtonWidth = 30;
+constexpr int kOkButtonMargin = 3;
+constexpr int kVolumePopupWidth = 88;
+constexpr int kVolumePopupHeight = 84;
 
 // The tray's right edge: left of the volume icon, with the same gap as between icons.
 int trayRight(int screenWidth) {
@@ -29,6 +33,17 @@ RECT volumeRect(int screenWidth) {
     // Centred on x = screen width - 72, where the platform's volume icon sits.
     int centre = screenWidth - 72;
     return RECT{centre - kVolumeSlotWidth / 2, 0, centre + kVolumeSlotWidth / 2, kTaskbarHeight};
+}
+
+RECT okButtonRect(int screenWidth) {
+    return RECT{screenWidth - 2 - kOkButtonWidth, kOkButtonMargin, screenWidth - 2, kTaskbarHeight - kOkButtonMargin};
+}
+
+RECT volumePopupRect(int screenWidth) {
+    // Centred under the icon, kept on the screen.
+    int centre = (volumeRect(screenWidth).left + volumeRect(screenWidth).right) / 2;
+    int left = std::clamp(centre - kVolumePopupWidth / 2, 0, std::max(0, screenWidth - kVolumePopupWidth));
+    return RECT{left, kTaskbarHeight, left + kVolumePopupWidth, kTaskbarHeight + kVolumePopupHeight};
 }
 
 TrayLayout layoutTray(int screenWidth, std::size_t iconCount) {
