@@ -5,12 +5,18 @@
 #include "platform/resources.h"
 #include "platform/host/utf.h"
 #include "user/activation.h"
+#include "user/dialog_manager.h"
 #include "user/window_manager.h"
 
 using namespace platform;
 using namespace platform::user;
 
 namespace {
+
+/// Messages whose answer is the dialog procedure's return value rather than DWL_MSGRESULT.
+bool answersDirectly(UINT message) {
+    return message == WM_INITDIALOG || (message >= 0x0132 && message <= WM_CTLCOLORSTATIC);
+}
 
 LRESULT dialogClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = windowManager().find(handle);
@@ -19,23 +25,18 @@ LRESULT dialogClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lP
         dialog->messageResult = 0;
         INT_PTR handled = dialog->procedure(handle, message, wParam, lParam);
         if (handled) {
-            if (message == WM_CTLCOLORSTATIC || message == WM_INITDIALOG) {
+            if (answersDirectly(message)) {
                 return handled;
             }
             Window* still = windowManager().find(handle);
             return still && still->dialog ? still->dialog->messageResult : handled;
         }
+        if (message == WM_INITDIALOG) {
+            // FALSE from WM_INITDIALOG: the procedure has placed the focus itself.
+            return 0;
+        }
     }
-    switch (message) {
-    case WM_CLOSE:
-        // Closing a dialog is its cancel command.
-        PostMessage(handle, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return DefWindowProc(handle, message, wParam, lParam);
-    }
+    return defaultDialogProcessing(handle, message, wParam, lParam);
 }
 
 LRESULT buttonProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -103,9 +104,19 @@ std::vector<ButtonSpec> buttonsOf(UINT type) {
 } // namespace
 
 namespace platform::user {
+// Provided by the standard and common control libraries (user/controls, user/common); weak, so
+// that the window system still boots with its stand-in classes while they are left out.
+[[gnu::weak]] void registerStandardControls(WindowManager& manager);
+[[gnu::weak]] void registerCommonControls(WindowManager& manager);
+} // namespace platform::user
+
+namespace platform::user {
 
 void registerSystemClasses(WindowManager& manager) {
     auto add = [&](const char16_t* name, WNDPROC procedure, bool whiteBackground) {
+        if (manager.findClass(name, 0)) {
+            return;
+        }
         auto windowClass = std::make_shared<WindowClass>();
         windowClass->name = name;
         windowClass->procedure = procedure;
@@ -114,6 +125,14 @@ void registerSystemClasses(WindowManager& manager) {
         manager.registerClass(windowClass);
     };
     add(u"Dialog", dialogClassProcedure, true);
+    // The control libraries register their classes when they are part of the build; the simple
+    // button and static below stand in only for classes nobody else provides.
+    if (registerStandardControls) {
+        registerStandardControls(manager);
+    }
+    if (registerCommonControls) {
+        registerCommonControls(manager);
+    }
     add(u"BUTTON", buttonProcedure, true);
     add(u"STATIC", DefWindowProc, true);
 }
@@ -124,9 +143,13 @@ INT_PTR runModalLoop(HWND dialog, HWND owner) {
     if (ownerWasEnabled) {
         EnableWindow(owner, FALSE);
     }
-    ShowWindow(dialog, SW_SHOW);
-    UpdateWindow(dialog);
-    SetForegroundWindow(dialog);
+    Window* started = manager.find(dialog);
+    if (started && started->dialog && !started->dialog->ended) {
+        ShowWindow(dialog, SW_SHOW);
+        UpdateWindow(dialog);
+        // The dialog's own windows (its menu bar) come along to the front with it.
+        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(dialog) | 1));
+    }
     INT_PTR result = 0;
     MSG message;
     for (;;) {
@@ -147,8 +170,10 @@ INT_PTR runModalLoop(HWND dialog, HWND owner) {
         if (got == -1) {
             break;
         }
-        TranslateMessage(&message);
-        DispatchMessage(&message);
+        if (!IsDialogMessage(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
     }
     if (ownerWasEnabled && manager.find(owner)) {
         EnableWindow(owner, TRUE);
@@ -205,26 +230,54 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     const int gap = 6;
     int total = static_cast<int>(buttons.size()) * buttonWidth + static_cast<int>(buttons.size() - 1) * gap;
     int left = (width - total) / 2;
-    for (const ButtonSpec& button : buttons) {
-        CreateWindowEx(0, u"BUTTON", button.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, left, height - 32, buttonWidth,
-                       24, box, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(button.id)), nullptr, nullptr);
+    std::size_t defaultIndex = (type & MB_DEFBUTTON2) ? 1 : 0;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        DWORD kind = i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        CreateWindowEx(0, u"BUTTON", buttons[i].text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, left, height - 32,
+                       buttonWidth, 24, box, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(buttons[i].id)),
+                       nullptr, nullptr);
         left += buttonWidth + gap;
+    }
+    if (HWND first = GetDlgItem(box, buttons[std::min(defaultIndex, buttons.size() - 1)].id)) {
+        focusDialogControl(box, first);
     }
     kernel::runningKernel().events().add("messagebox " + platform::quoted(toUtf8(title)) + " " + platform::quoted(toUtf8(body)));
     return static_cast<int>(runModalLoop(box, ownerTop));
 }
 
-int DialogBoxParam(HINSTANCE instance, LPCWSTR templateName, HWND, DLGPROC dialogProc, LPARAM) {
+int DialogBoxParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
     if (!kernel::Scheduler::current() || !dialogProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    HRSRC resource = FindResource(instance, templateName, RT_DIALOG);
-    if (!resource) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    auto dialogTemplate = loadDialogTemplate(instance, templateName);
+    if (!dialogTemplate) {
         return -1;
     }
-    // FIXME: dialog templates are not compiled yet, so no template can be turned into a dialog.
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return -1;
+    WindowManager& manager = windowManager();
+    if (owner && !manager.find(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    HWND ownerTop = owner ? manager.topLevelOf(owner) : nullptr;
+    // A modal dialog is a top-level window even when its template says child.
+    dialogTemplate->style &= ~static_cast<DWORD>(WS_CHILD);
+    dialogTemplate->style |= WS_POPUP;
+    HWND dialog = createDialogFromTemplate(instance, *dialogTemplate, ownerTop, dialogProc, initParam, false);
+    if (!dialog) {
+        return -1;
+    }
+    return static_cast<int>(runModalLoop(dialog, ownerTop));
+}
+
+HWND CreateDialogParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    if (!kernel::Scheduler::current() || !dialogProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto dialogTemplate = loadDialogTemplate(instance, templateName);
+    if (!dialogTemplate) {
+        return nullptr;
+    }
+    return createDialogFromTemplate(instance, *dialogTemplate, owner, dialogProc, initParam, true);
 }

@@ -33,6 +33,14 @@ struct DialogState {
     LONG_PTR user = 0;          // DWL_USER
     bool ended = false;
     INT_PTR result = 0;
+    // Set by the dialog manager (user/dialog_manager.h) for dialogs made from templates.
+    HFONT font = nullptr;      // WM_GETFONT; the dialog deletes it when it owns it
+    bool ownsFont = false;
+    int baseUnitX = 0;         // dialog base units of the font, in pixels
+    int baseUnitY = 0;
+    HWND savedFocus = nullptr; // the control that had the focus when the dialog lost activation
+    DWORD pocketPcFlags = 0;   // the SHInitDialog flags the dialog was made with
+    HWND menuBar = nullptr;    // its SHCreateMenuBar bar, if any
 };
 
 struct Window {

@@ -1,6 +1,7 @@
 // The Pocket PC shell: the taskbar's notification icons and icons of program files.
 #pragma once
 
+#include "platform/commctrl.h"
 #include "platform/types.h"
 
 #define NIM_ADD 0x00000000
@@ -118,6 +119,14 @@ struct SHRGINFO {
 };
 using PSHRGINFO = SHRGINFO*;
 
+/// The WM_NOTIFY that SHRG_NOTIFYPARENT sends the client's parent (code GN_CONTEXTMENU); ptAction
+/// is in screen coordinates.
+struct NMRGINFO {
+    NMHDR hdr;
+    POINT ptAction;
+    DWORD dwItemSpec;
+};
+
 /// Called on WM_LBUTTONDOWN: watches the stylus and returns GN_CONTEXTMENU (with SHRG_RETURNCMD)
 /// when it stays down, near ptDown, long enough for a tap-and-hold; 0 when it comes up or moves away
 /// first.
@@ -127,6 +136,9 @@ PLATFORM_API DWORD SHRecognizeGesture(PSHRGINFO info);
 #define SIPF_ON 0x00000001
 #define SIPF_DOCKED 0x00000002
 #define SIPF_LOCKED 0x00000004
+/// wParam of the WM_SETTINGCHANGE that the foreground window gets when the input panel moves.
+#define SPI_SETSIPINFO 0x00E0
+#define SPI_GETSIPINFO 0x00E1
 
 struct SIPINFO {
     DWORD cbSize;

@@ -87,6 +87,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_CONTROLPARENT 0x00010000L
 #define WS_EX_NOACTIVATE 0x08000000L
+#define WS_EX_CAPTIONOKBTN 0x80000000L // the title bar shows an ok button for the window
 
 #define CW_USEDEFAULT (static_cast<int>(0x80000000))
 
@@ -212,6 +213,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 // Dialog styles.
 #define DS_SETFONT 0x0040
 #define DS_MODALFRAME 0x0080
+#define DS_NOFAILCREATE 0x0010 // controls that cannot be made are left out instead of failing the dialog
 #define DS_CENTER 0x0800
 
 // Buttons.
