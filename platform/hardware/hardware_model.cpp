@@ -1,6 +1,7 @@
 #include "hardware/hardware_model.h"
 
 #include <algorithm>
+#include <cassert>
 #include <filesystem>
 #include <memory>
 
@@ -21,17 +22,6 @@ HardwareModel* g_current = nullptr;
 
 // The model made on first use while the machine has none of its own. A kernel's address can be
 // reused by the next machine booted in the same process, so the image folder is part of the key.
-struct DefaultHardware {
-    const kernel::Kernel* kernel = nullptr;
-    std::filesystem::path image;
-    std::unique_ptr<HardwareModel> model;
-};
-
-DefaultHardware& defaultHardware() {
-    static DefaultHardware instance;
-    return instance;
-}
-
 } // namespace
 
 const ConnectionProfile& profileOf(ConnectionKind kind) {
@@ -130,18 +120,9 @@ HardwareModel* currentHardware() {
 }
 
 HardwareModel& hardware() {
-    if (g_current) {
-        return *g_current;
-    }
-    DefaultHardware& fallback = defaultHardware();
-    const kernel::Kernel* kernel = kernel::currentKernel();
-    std::filesystem::path image = kernel ? kernel->config().imageDir : std::filesystem::path();
-    if (!fallback.model || fallback.kernel != kernel || fallback.image != image) {
-        fallback.kernel = kernel;
-        fallback.image = std::move(image);
-        fallback.model = std::make_unique<HardwareModel>();
-    }
-    return *fallback.model;
+    // Every booted machine owns its hardware and sets it here for its whole life.
+    assert(g_current && "hardware used without a booted machine");
+    return *g_current;
 }
 
 std::string dottedAddress(std::uint32_t address) {

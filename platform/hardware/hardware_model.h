@@ -116,8 +116,7 @@ class PLATFORM_API HardwareModel {
 /// The hardware of the booted machine. The machine sets it at boot and clears it at shutdown.
 PLATFORM_API void setCurrentHardware(HardwareModel* model);
 PLATFORM_API HardwareModel* currentHardware();
-/// The hardware the calls use: the one set for the machine or, while none is set, a default one
-/// made on first use for the booted machine and replaced when another machine boots.
+/// The hardware of the booted machine, for the calls that read and change it.
 PLATFORM_API HardwareModel& hardware();
 
 /// Text of an address in host byte order, as dotted decimal.

@@ -41,6 +41,7 @@ Kernel::Kernel(const MachineConfig& config, EventLog& events, std::filesystem::p
 
 Kernel::~Kernel() {
     m_scheduler->shutdown();
+    m_attachments.clear();
     m_processes.clear();
     for (auto& module : m_allModules) {
         if (module->library) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <typeindex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,17 @@ public:
     /// Joins finished threads; called by the driver whenever the device falls idle.
     void reap();
 
+    /// The per-machine state of a subsystem (the tray, the sound devices...): made by make() on first
+    /// use and destroyed with the kernel, so every boot starts afresh.
+    template <typename T, typename Make> T& attachment(Make make) {
+        auto it = m_attachments.find(std::type_index(typeid(T)));
+        if (it == m_attachments.end()) {
+            std::shared_ptr<T> made(make());
+            it = m_attachments.emplace(std::type_index(typeid(T)), std::move(made)).first;
+        }
+        return *static_cast<T*>(it->second.get());
+    }
+
     /// Named synchronisation objects share one name space.
     std::shared_ptr<KernelObject> findNamed(const std::u16string& name) const;
     void addNamed(const std::u16string& name, const std::shared_ptr<KernelObject>& object);
@@ -85,6 +97,7 @@ private:
     DWORD m_nextProcessId = 1;
     DWORD m_nextThreadId = 1;
     int m_copyCounter = 0;
+    std::map<std::type_index, std::shared_ptr<void>> m_attachments;
 };
 
 /// The kernel of the booted machine; null when none is booted.

@@ -16,17 +16,6 @@ namespace {
 
 // The tray of each booted machine: made on first use and replaced when another machine (another
 // kernel or image) is running, so that no icon outlives the device that showed it.
-struct CurrentTray {
-    const kernel::Kernel* kernel = nullptr;
-    std::filesystem::path image;
-    std::unique_ptr<Tray> tray;
-};
-
-CurrentTray& currentTray() {
-    static CurrentTray current;
-    return current;
-}
-
 /// A copy of an icon's picture that belongs to the shell; null when the icon has no picture.
 HICON copyIcon(HICON icon) {
     ICONINFO info{};
@@ -190,17 +179,7 @@ BOOL Tray::notify(DWORD message, const NOTIFYICONDATA& data) {
 }
 
 Tray& tray() {
-    CurrentTray& current = currentTray();
-    const kernel::Kernel* running = kernel::currentKernel();
-    std::filesystem::path image = running ? running->config().imageDir : std::filesystem::path();
-    if (!current.tray || current.kernel != running || current.image != image) {
-        // The previous machine's pictures died with its graphics objects; the old tray forgets
-        // them without releasing anything (see ~Tray).
-        current.kernel = running;
-        current.image = std::move(image);
-        current.tray = std::make_unique<Tray>();
-    }
-    return *current.tray;
+    return kernel::runningKernel().attachment<Tray>([] { return std::make_unique<Tray>(); });
 }
 
 std::string ownerClassName(const TrayIcon& icon) {

@@ -45,20 +45,6 @@ DWORD savedVolume() {
     return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) ? value : kFullVolume;
 }
 
-// The model of each booted machine, made on first use. A machine booted after another may get
-// the same kernel address and image folder, so the model leaves a named marker in its kernel:
-// a kernel without the marker is another boot, whose model starts afresh.
-constexpr const char16_t* kMarkerName = u"\x01platform.sound.model";
-
-struct CurrentSound {
-    std::shared_ptr<kernel::KernelObject> marker;
-    std::unique_ptr<SoundModel> model;
-};
-
-CurrentSound& currentSoundSlot() {
-    static CurrentSound current;
-    return current;
-}
 
 std::uint32_t readLittle32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
@@ -126,17 +112,8 @@ void SoundModel::finished(std::uint64_t serial) {
 }
 
 SoundModel& currentSound() {
-    CurrentSound& current = currentSoundSlot();
-    kernel::Kernel* running = kernel::currentKernel();
-    bool sameBoot = current.model && (!running || running->findNamed(kMarkerName) == current.marker);
-    if (!sameBoot) {
-        current.marker = std::make_shared<kernel::KernelObject>();
-        if (running) {
-            running->addNamed(kMarkerName, current.marker);
-        }
-        current.model = std::make_unique<SoundModel>(savedVolume());
-    }
-    return *current.model;
+    // Each boot's devices start from the volume the image saved.
+    return kernel::runningKernel().attachment<SoundModel>([] { return std::make_unique<SoundModel>(savedVolume()); });
 }
 
 std::optional<DWORD> waveLengthMs(const std::uint8_t* bytes, std::size_t size) {

@@ -240,12 +240,22 @@ TEST_F(ProfileApplication, EveryVolumeReadsBackAsTheLevelItsProfileExpects) {
     EXPECT_EQ(volumes().ringerWord, 26214u | 26214u << 16);
 }
 
-TEST_F(ProfileApplication, WithoutTheVolumePopupVibrateOnlyWritesOnlyTheMarker) {
+TEST_F(ProfileApplication, VibrateOnlyWritesOnlyTheMarkerWithOrWithoutTheVolumePopup) {
     apply(profile(7, 2, 1, 0));
     Volumes before = volumes();
     EXPECT_EQ(script(), u"c50apw3c150r");
 
-    // The taskbar is there, its volume popup is not: the marker is written instead.
+    // No taskbar: the marker is written directly.
+    applyProfile(3);
+    EXPECT_EQ(ringTone(), u"*vibrate*");
+    EXPECT_EQ(script(), u"c50apw3c150r");
+    EXPECT_EQ(m_settingChanges, 1);
+    EXPECT_TRUE(stillMatches(3));
+    EXPECT_FALSE(stillMatches(2));
+
+    // With the taskbar, its volume popup sets vibrate-only itself and tells every window, then
+    // the profile's own broadcast follows.
+    apply(profile(7, 2, 1, 0));
     ASSERT_TRUE(device::startShell(*m_machine).ok());
     ASSERT_NE(m_machine->findWindow(u"HHTaskBar", std::nullopt), nullptr);
     applyProfile(3);
@@ -255,9 +265,8 @@ TEST_F(ProfileApplication, WithoutTheVolumePopupVibrateOnlyWritesOnlyTheMarker) 
     EXPECT_EQ(after.wave, before.wave);
     EXPECT_EQ(after.volumeWord, before.volumeWord);
     EXPECT_EQ(after.initVol, before.initVol);
-    EXPECT_EQ(m_settingChanges, 1);
+    EXPECT_EQ(m_settingChanges, 2);
     EXPECT_TRUE(stillMatches(3));
-    EXPECT_FALSE(stillMatches(2));
 }
 
 TEST_F(ProfileApplication, SilenceWritesTheNoneMarkerAndNoVolumes) {
