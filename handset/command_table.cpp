@@ -71,6 +71,7 @@ const std::array kCommands{
     Command{"tray", "", "list the tray icons in the taskbar's order: OWNERCLASS ID [picture RES]", 0, 0,
             trayCommand},
     Command{"trayclick", "ID", "tap the tray icon with that id where the taskbar shows it", 1, 1, trayClickCommand},
+    Command{"ok", "", "tap the ok button in the title bar of the window in front", 0, 0, okCommand},
     Command{"expect tray", "ID present|absent|picture RES", "the tray holds (or lacks) that icon, or shows that "
             "picture for it", 2, 3, expectTrayCommand},
     Command{"expect reg", "PATH NAME TYPE DATA|absent|present", "the value has that type and data (or is absent, "

@@ -62,6 +62,7 @@ Outcome messengerCredentialsCommand(CommandContext& context, CommandArguments ar
 // Tray.
 Outcome trayCommand(CommandContext& context, CommandArguments arguments);
 Outcome trayClickCommand(CommandContext& context, CommandArguments arguments);
+Outcome okCommand(CommandContext& context, CommandArguments arguments);
 Outcome expectTrayCommand(CommandContext& context, CommandArguments arguments);
 
 // Expectations.

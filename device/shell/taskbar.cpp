@@ -23,11 +23,11 @@
 
 #include "device/programs/program_support.h"
 #include "device/shell/taskbar_layout.h"
-#include "device/shell/taskbar_title_ok.h"
 #include "device/shell/volume_popup.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "shell/title_ok.h"
 #include "shell/tray.h"
 
 namespace device::shell {
@@ -259,7 +259,7 @@ void watch(HWND window, TaskbarState& state) {
     }
     std::u16string title = foregroundTitle(foreground);
     std::u16string clock = clockText();
-    bool okShown = windowHasTitleOk(foreground);
+    bool okShown = platform::shell::hasTitleOkButton(foreground);
     RingState ring = currentRingState();
     bool changed = foreground != state.lastForeground || title != state.lastTitle || clock != state.lastClock ||
                    okShown != state.okShown || ring != state.ring;
@@ -286,7 +286,7 @@ void stylusDown(HWND window, TaskbarState& state, POINT point) {
         SetCapture(window);
         return;
     }
-    if (contains(okButtonRect(width), point) && windowHasTitleOk(GetForegroundWindow())) {
+    if (contains(okButtonRect(width), point) && platform::shell::hasTitleOkButton(GetForegroundWindow())) {
         state.pressedPart = PressedPart::Ok;
         SetCapture(window);
         return;
@@ -327,8 +327,8 @@ void stylusUp(HWND window, TaskbarState& state, POINT point) {
     }
     if (part == PressedPart::Ok && contains(okButtonRect(width), point)) {
         HWND foreground = GetForegroundWindow();
-        if (windowHasTitleOk(foreground)) {
-            pressWindowTitleOk(foreground);
+        if (platform::shell::hasTitleOkButton(foreground)) {
+            platform::shell::pressTitleOkButton(foreground);
         }
         return;
     }
@@ -349,7 +349,7 @@ LRESULT taskbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         created->lastForeground = GetForegroundWindow();
         created->lastTitle = foregroundTitle(created->lastForeground);
         created->lastClock = clockText();
-        created->okShown = windowHasTitleOk(created->lastForeground);
+        created->okShown = platform::shell::hasTitleOkButton(created->lastForeground);
         created->ring = currentRingState();
         attachState(window, std::move(created));
         SetTimer(window, kWatchTimer, kWatchPeriodMs, nullptr);
