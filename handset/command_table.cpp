@@ -84,6 +84,10 @@ const std::array kCommands{
             expectEventCommand},
     Command{"expect exit", "PATH CODE", "a process of that program has ended with that exit code", 2, 2,
             expectExitCommand},
+    Command{"expect foreground", "CLASS [\"TITLE\"]", "the foreground window has that class (and title)", 1, 2,
+            expectForegroundCommand},
+    Command{"control", "ID [set VALUE]", "show a control of the foreground window, or set its text, check, "
+            "selection or position", 1, 3, controlCommand},
     Command{"expect pixel", "X Y RRGGBB", "the screen has that colour at that point", 3, 3, expectPixelCommand},
     Command{"help", "", "list the commands", 0, 0, helpCommand},
 };

@@ -72,6 +72,10 @@ Outcome expectNoWindowCommand(CommandContext& context, CommandArguments argument
 Outcome expectEventCommand(CommandContext& context, CommandArguments arguments);
 Outcome expectExitCommand(CommandContext& context, CommandArguments arguments);
 
+// Dialogs.
+Outcome expectForegroundCommand(CommandContext& context, CommandArguments arguments);
+Outcome controlCommand(CommandContext& context, CommandArguments arguments);
+
 /// The event log's entries, copied on the device's side so that a real-time device can go on
 /// adding lines meanwhile.
 struct EventSnapshot {
