@@ -3,12 +3,33 @@
 #include <algorithm>
 
 #include "platform/host/utf.h"
+#include "user/painting.h"
 
 namespace platform::user {
 
 namespace {
 
 WindowManager* g_manager = nullptr;
+
+/// Removes windows whose thread or process is gone, and repaints what they covered: nothing is
+/// sent to the windows themselves, whose code may no longer run.
+void removeWindowsOfEnded(WindowManager& manager, const std::vector<HWND>& windows) {
+    std::vector<RECT> uncovered;
+    for (HWND window : windows) {
+        Window* w = manager.find(window);
+        if (w && !w->isChild() && IsWindowVisible(window)) {
+            RECT rect{};
+            GetWindowRect(window, &rect);
+            uncovered.push_back(rect);
+        }
+    }
+    for (HWND window : windows) {
+        manager.remove(window);
+    }
+    for (const RECT& rect : uncovered) {
+        exposeScreenRect(rect);
+    }
+}
 
 } // namespace
 
@@ -203,9 +224,7 @@ void onThreadEnded(kernel::SimThread& thread) {
     }
     queue.incoming.clear();
     queue.posted.clear();
-    for (HWND window : manager->windowsOfThread(thread.id())) {
-        manager->remove(window);
-    }
+    removeWindowsOfEnded(*manager, manager->windowsOfThread(thread.id()));
     queue.timers.clear();
 }
 
@@ -214,9 +233,7 @@ void onProcessEnded(DWORD pid) {
     if (!manager) {
         return;
     }
-    for (HWND window : manager->windowsOfProcess(pid)) {
-        manager->remove(window);
-    }
+    removeWindowsOfEnded(*manager, manager->windowsOfProcess(pid));
 }
 
 HWND findButtonByText(HWND root, std::u16string_view text) {
