@@ -1,6 +1,344 @@
 #include "phone_profile_list.h"
 
-INT_PTR phoneProfileListDialog(HWND, UINT, WPARAM, LPARAM) {
-    // FIXME: the phone profile list is not built; its dialog template does not exist yet either.
+#include "dialog_look.h"
+#include "phone_profile_editor.h"
+#include "phone_profiles.h"
+#include "program_start.h"
+#include "settings_store.h"
+
+namespace {
+
+const int UNCHOSEN_IMAGE = 1;
+const int CHOSEN_IMAGE = 2;
+const int ICON_SIZE = 16;
+// The title bar's ok button arrives as command 1 with notification 0x1000; other forms of
+// command 1 (the Enter key, say) do not close the list.
+const WPARAM TITLE_OK_COMMAND = 0x10000001;
+const int FIRST_COLUMN_MARGIN = 20;
+const int HINT_MARGIN = 20;
+const int LIST_X = 8;
+const int LIST_Y = 50;
+const int LIST_WIDTH_MARGIN = 16;
+const int LIST_HEIGHT_MARGIN = 133;
+const int EDIT_RIGHT_MARGIN = 70;
+const int EDIT_BOTTOM_MARGIN = 75;
+const int EDIT_WIDTH = 60;
+const int EDIT_HEIGHT = 20;
+const int RESIZED_COLUMN_MARGIN = 40;
+
+// Set while the dialog changes row states itself, so that the list's change reports that this
+// causes do not mark the rows again.
+bool markingRows = false;
+
+HWND profileList(HWND dialog) { return GetDlgItem(dialog, IDC_PROFILE_LIST); }
+
+int rowCount(HWND list) { return static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+void setRowState(HWND list, int row, UINT state, UINT stateMask) {
+    LVITEM item = {};
+    item.state = state;
+    item.stateMask = stateMask;
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// The profile index a row carries; -1 when the row does not exist.
+int rowProfile(HWND list, int row) {
+    LVITEM item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (!SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)))
+        return -1;
+    return static_cast<int>(item.lParam);
+}
+
+int rowStateImage(HWND list, int row) {
+    UINT state = static_cast<UINT>(SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+    return static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12);
+}
+
+// Gives the filled circle to one row and the empty one to all others, and makes the row the
+// selection mark; select also makes it the selected and focused row.
+void markChosenRow(HWND list, int row, bool select) {
+    markingRows = true;
+    int count = rowCount(list);
+    for (int other = 0; other < count; ++other)
+        setRowState(list, other, INDEXTOSTATEIMAGEMASK(UNCHOSEN_IMAGE), LVIS_STATEIMAGEMASK);
+    if (select) {
+        setRowState(list, row, INDEXTOSTATEIMAGEMASK(CHOSEN_IMAGE) | LVIS_SELECTED | LVIS_FOCUSED,
+                    LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED);
+    } else {
+        setRowState(list, row, INDEXTOSTATEIMAGEMASK(CHOSEN_IMAGE), LVIS_STATEIMAGEMASK);
+    }
+    SendMessage(list, LVM_SETSELECTIONMARK, 0, row);
+    markingRows = false;
+}
+
+void createStateImages() {
+    if (profileImageList != nullptr) {
+        ImageList_Destroy(profileImageList);
+        profileImageList = nullptr;
+    }
+    profileImageList = ImageList_Create(ICON_SIZE, ICON_SIZE, ILC_MASK, 2, 0);
+    if (profileImageList == nullptr)
+        return;
+    const int icons[] = {IDI_PROFILE_UNCHOSEN, IDI_PROFILE_CHOSEN};
+    for (int iconId : icons) {
+        HICON icon = static_cast<HICON>(
+            LoadImage(programInstance, MAKEINTRESOURCE(iconId), IMAGE_ICON, ICON_SIZE, ICON_SIZE, LR_DEFAULTCOLOR));
+        if (icon == nullptr)
+            continue;
+        ImageList_AddIcon(profileImageList, icon);
+        DestroyIcon(icon);
+    }
+}
+
+// The list lets go of the images first, so that it neither draws nor destroys them afterwards.
+void destroyStateImages(HWND dialog) {
+    if (profileImageList != nullptr) {
+        SendMessage(profileList(dialog), LVM_SETIMAGELIST, LVSIL_STATE, 0);
+        ImageList_Destroy(profileImageList);
+        profileImageList = nullptr;
+    }
+}
+
+// The label editor may not take more than a profile name holds.
+void limitLabelEditor(HWND list) {
+    HWND editor = reinterpret_cast<HWND>(SendMessage(list, LVM_GETEDITCONTROL, 0, 0));
+    if (editor != nullptr)
+        SendMessage(editor, EM_LIMITTEXT, PROFILE_NAME_UNITS - 1, 0);
+}
+
+// Copies a new name into the working copy, cut to what the name holds without splitting a
+// character made of two units.
+void copyProfileName(const WCHAR* text) {
+    int length = lstrlen(text);
+    if (length > PROFILE_NAME_UNITS - 1) {
+        length = PROFILE_NAME_UNITS - 1;
+        if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
+            --length;
+    }
+    lstrcpyn(profileRecord.name, text, length + 1);
+}
+
+BOOL onInitDialog(HWND dialog) {
+    if (!initDialogLook(dialog)) {
+        EndDialog(dialog, 0);
+        return TRUE;
+    }
+    markStatic(dialog, IDC_PROFILE_TITLE, STATIC_HEADING);
+
+    HWND list = profileList(dialog);
+    WCHAR heading[] = u"Profile Name";
+    LVCOLUMN column = {};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = GetSystemMetrics(SM_CXSCREEN) - FIRST_COLUMN_MARGIN;
+    column.pszText = heading;
+    SendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+
+    createStateImages();
+
+    // Rows go in at the top in falling order, which leaves them in profile order, row r showing
+    // profile r.
+    markingRows = true;
+    for (int index = PHONE_PROFILE_COUNT - 1; index >= 0; --index) {
+        loadPhoneProfile(index);
+        LVITEM item = {};
+        item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+        item.iItem = 0;
+        item.pszText = profileRecord.name;
+        item.lParam = index;
+        item.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
+        if (index == appSettings.phoneProfile) {
+            item.state = INDEXTOSTATEIMAGEMASK(CHOSEN_IMAGE) | LVIS_SELECTED | LVIS_FOCUSED;
+        } else {
+            item.state = INDEXTOSTATEIMAGEMASK(UNCHOSEN_IMAGE);
+        }
+        SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    markingRows = false;
+    // The mark is set once all rows stand, so that the later insertions cannot move it off the
+    // current profile's row.
+    if (appSettings.phoneProfile >= 0 && appSettings.phoneProfile < PHONE_PROFILE_COUNT)
+        SendMessage(list, LVM_SETSELECTIONMARK, 0, appSettings.phoneProfile);
+
+    SendMessage(list, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(profileImageList));
+
+    // The status cycle goes on while the dialog is open and checks the handset against the
+    // working copy, so that copy goes back to the current profile.
+    loadPhoneProfile(appSettings.phoneProfile);
+    return TRUE;
+}
+
+void onRowTapped(HWND dialog, int row) {
+    HWND list = profileList(dialog);
+    if (row < 0 || row >= PHONE_PROFILE_COUNT || row >= rowCount(list))
+        return;
+    markChosenRow(list, row, true);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void onRowChanged(HWND dialog, const NMLISTVIEW* change) {
+    if (markingRows || change->iItem < 0 || (change->uChanged & LVIF_STATE) == 0 ||
+        (change->uNewState & LVIS_FOCUSED) == 0)
+        return;
+    markChosenRow(profileList(dialog), change->iItem, false);
+}
+
+void onRowDoubleTapped(HWND dialog) {
+    HWND list = profileList(dialog);
+    int mark = static_cast<int>(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
+    if (mark < 0)
+        return;
+    SendMessage(list, LVM_EDITLABEL, static_cast<WPARAM>(mark), 0);
+    limitLabelEditor(list);
+}
+
+void onEndLabelEdit(HWND dialog, const NMLVDISPINFO* info) {
+    if (info->item.pszText == nullptr)
+        return;
+    HWND list = profileList(dialog);
+    int index = rowProfile(list, info->item.iItem);
+    if (index < 0 || index >= PHONE_PROFILE_COUNT)
+        return;
+    loadPhoneProfile(index);
+    if (lstrcmpi(info->item.pszText, profileRecord.name) != 0) {
+        copyProfileName(info->item.pszText);
+        savePhoneProfile(index);
+        LVITEM item = {};
+        item.iSubItem = 0;
+        item.pszText = profileRecord.name;
+        SendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(info->item.iItem), reinterpret_cast<LPARAM>(&item));
+    }
+    loadPhoneProfile(appSettings.phoneProfile);
+}
+
+void onEditProfile(HWND dialog) {
+    HWND list = profileList(dialog);
+    int mark = static_cast<int>(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
+    if (mark < 0)
+        return;
+    int index = rowProfile(list, mark);
+    if (index < 0 || index >= PHONE_PROFILE_COUNT)
+        return;
+    editedProfileIndex = index;
+    INT_PTR changed = DialogBoxParam(programInstance, MAKEINTRESOURCE(IDD_PHONE_PROFILE_EDITOR), dialog,
+                                     phoneProfileEditorDialog, 0);
+    // -1: the editor could not be opened, so nothing was edited.
+    if (changed != 0 && changed != -1 && editedProfileIndex == appSettings.phoneProfile)
+        appSettings.phoneProfile = -1;
+}
+
+void onOk(HWND dialog) {
+    destroyStateImages(dialog);
+    HWND list = profileList(dialog);
+    int chosen = appSettings.phoneProfile;
+    for (int row = 0; row < PHONE_PROFILE_COUNT && row < rowCount(list); ++row) {
+        if (rowStateImage(list, row) == CHOSEN_IMAGE) {
+            chosen = rowProfile(list, row);
+            break;
+        }
+    }
+    if (chosen != appSettings.phoneProfile) {
+        appSettings.phoneProfile = chosen;
+        saveSettings();
+        loadPhoneProfile(appSettings.phoneProfile);
+        EndDialog(dialog, 1);
+        return;
+    }
+    loadPhoneProfile(appSettings.phoneProfile);
+    EndDialog(dialog, 0);
+}
+
+// The title line keeps its place; the hint, the list and the button follow the screen's size.
+void onSize(HWND dialog) {
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    HWND hint = GetDlgItem(dialog, IDC_PROFILE_HINT);
+    if (hint != nullptr) {
+        RECT place = {};
+        GetWindowRect(hint, &place);
+        POINT topLeft = {place.left, place.top};
+        ScreenToClient(dialog, &topLeft);
+        MoveWindow(hint, topLeft.x, topLeft.y, screenWidth - HINT_MARGIN, place.bottom - place.top, TRUE);
+    }
+    HWND list = profileList(dialog);
+    if (list != nullptr) {
+        MoveWindow(list, LIST_X, LIST_Y, screenWidth - LIST_WIDTH_MARGIN, screenHeight - LIST_HEIGHT_MARGIN, TRUE);
+        SendMessage(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(screenWidth - RESIZED_COLUMN_MARGIN, 0));
+    }
+    HWND edit = GetDlgItem(dialog, IDC_PROFILE_EDIT);
+    if (edit != nullptr) {
+        MoveWindow(edit, screenWidth - EDIT_RIGHT_MARGIN, screenHeight - EDIT_BOTTOM_MARGIN, EDIT_WIDTH, EDIT_HEIGHT,
+                   TRUE);
+    }
+}
+
+void onSettingChange(HWND dialog) {
+    RECT place = {};
+    GetWindowRect(dialog, &place);
+    if (GetSystemMetrics(SM_CXSCREEN) != place.right - place.left)
+        resizeDialogToScreen(dialog);
+}
+
+} // namespace
+
+INT_PTR phoneProfileListDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return onInitDialog(dialog);
+    case WM_NOTIFY: {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header == nullptr || header->idFrom != IDC_PROFILE_LIST)
+            return FALSE;
+        switch (header->code) {
+        case NM_CLICK:
+            onRowTapped(dialog, reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+            return TRUE;
+        case NM_DBLCLK:
+            onRowDoubleTapped(dialog);
+            return TRUE;
+        case LVN_ITEMCHANGED:
+            onRowChanged(dialog, reinterpret_cast<const NMLISTVIEW*>(lParam));
+            return TRUE;
+        case LVN_BEGINLABELEDIT:
+            limitLabelEditor(header->hwndFrom);
+            SetWindowLongPtr(dialog, DWL_MSGRESULT, FALSE);
+            return TRUE;
+        case LVN_ENDLABELEDIT:
+            onEndLabelEdit(dialog, reinterpret_cast<const NMLVDISPINFO*>(lParam));
+            // The row's text is set here when the name is stored; the list keeps its own text.
+            SetWindowLongPtr(dialog, DWL_MSGRESULT, FALSE);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (wParam == TITLE_OK_COMMAND) {
+            onOk(dialog);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDC_PROFILE_EDIT && HIWORD(wParam) == BN_CLICKED) {
+            onEditProfile(dialog);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CTLCOLORSTATIC:
+        return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_PAINT:
+        onPaintDialog(dialog);
+        return TRUE;
+    case WM_SIZE:
+        onSize(dialog);
+        return TRUE;
+    case WM_SETTINGCHANGE:
+        onSettingChange(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        // A dialog ended some other way still gives back its images and fonts.
+        destroyStateImages(dialog);
+        releaseDialogLook(dialog);
+        return FALSE;
+    }
     return FALSE;
 }

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
-
-#define IDD_PHONE_PROFILE_LIST 137
+#include "resource.h"
 
 // Dialog procedure of the phone profile list; the dialog ends with 1 when the current phone
 // profile was changed, 0 otherwise.

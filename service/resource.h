@@ -34,6 +34,29 @@
 #define IDI_AERIAL_STEP_3 132
 #define IDI_AERIAL_STEP_4 133
 #define IDI_OPTIONS 134
+// The state images of the phone profile list: an empty circle, and a filled one for the chosen row.
+#define IDI_PROFILE_UNCHOSEN 138
+#define IDI_PROFILE_CHOSEN 139
+
+// The phone profile editor and the phone profile list, and their controls.
+#define IDD_PHONE_PROFILE_EDITOR 126
+#define IDD_PHONE_PROFILE_LIST 137
+#define IDC_PROFILE_TITLE 1050
+#define IDC_PROFILE_LIST 1051
+#define IDC_PROFILE_EDIT 1052
+#define IDC_PROFILE_HINT 1059
+#define IDC_EDITOR_TITLE 1054
+#define IDC_SYSTEM_VOLUME_LABEL 1055
+#define IDC_RINGER_VOLUME_LABEL 1056
+#define IDC_SYSTEM_VOLUME_LOUD 1057
+#define IDC_RINGER_VOLUME_LOUD 1058
+#define IDC_SYSTEM_VOLUME 1014
+#define IDC_RINGER_VOLUME 1015
+#define IDC_RING_TYPE 1064
+#define IDC_RING_TONE 1016
+#define IDC_RING_TONE_PLAY 1017
+#define IDC_VIBRATE_ONLY 1010
+#define IDC_RING_TONE_FILES 1023
 
 // Bitmaps.
 #define IDB_QUICK_MENU_BACKGROUND 109
