@@ -73,6 +73,7 @@ using LPNMHDR = NMHDR*;
 #define LVS_SHOWSELALWAYS 0x0008
 #define LVS_SORTASCENDING 0x0010
 #define LVS_SORTDESCENDING 0x0020
+#define LVS_SHAREIMAGELISTS 0x0040
 #define LVS_NOLABELWRAP 0x0080
 #define LVS_EDITLABELS 0x0200
 #define LVS_NOSCROLL 0x2000
@@ -93,16 +94,19 @@ using LPNMHDR = NMHDR*;
 #define LVM_GETITEMRECT (LVM_FIRST + 14)
 #define LVM_HITTEST (LVM_FIRST + 18)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
+#define LVM_SCROLL (LVM_FIRST + 20)
 #define LVM_REDRAWITEMS (LVM_FIRST + 21)
 #define LVM_GETEDITCONTROL (LVM_FIRST + 24)
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
 #define LVM_GETTOPINDEX (LVM_FIRST + 39)
+#define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
 #define LVM_SETITEMSTATE (LVM_FIRST + 43)
 #define LVM_GETITEMSTATE (LVM_FIRST + 44)
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
+#define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
 #define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
 #define LVM_SETSELECTIONMARK (LVM_FIRST + 67)
 #define LVM_GETITEM (LVM_FIRST + 75)
@@ -129,6 +133,8 @@ using LPNMHDR = NMHDR*;
 #define LVNI_ALL 0x0000
 #define LVNI_FOCUSED 0x0001
 #define LVNI_SELECTED 0x0002
+#define LVNI_ABOVE 0x0100
+#define LVNI_BELOW 0x0200
 #define LVSIL_NORMAL 0
 #define LVSIL_SMALL 1
 #define LVSIL_STATE 2
@@ -147,6 +153,7 @@ using LPNMHDR = NMHDR*;
 #define LVIR_BOUNDS 0
 #define LVIR_ICON 1
 #define LVIR_LABEL 2
+#define LVIR_SELECTBOUNDS 3
 
 struct LVITEM {
     UINT mask;
@@ -181,6 +188,8 @@ struct LVHITTESTINFO {
 
 #define LVFI_PARAM 0x0001
 #define LVFI_STRING 0x0002
+#define LVFI_PARTIAL 0x0008
+#define LVFI_WRAP 0x0020
 struct LVFINDINFO {
     UINT flags;
     LPCWSTR psz;
@@ -218,6 +227,12 @@ struct NMLVDISPINFO {
     LVITEM item;
 };
 
+struct NMLVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+
 struct NMITEMACTIVATE {
     NMHDR hdr;
     int iItem;
@@ -250,6 +265,10 @@ struct NMITEMACTIVATE {
 #define TBM_SETPAGESIZE (WM_USER + 21)
 #define TBM_GETPAGESIZE (WM_USER + 22)
 #define TBM_SETLINESIZE (WM_USER + 23)
+#define TBM_GETLINESIZE (WM_USER + 24)
+#define TBM_GETTHUMBRECT (WM_USER + 25)
+#define TBM_GETCHANNELRECT (WM_USER + 26)
+#define TBM_GETNUMTICS (WM_USER + 16)
 #define TB_LINEUP 0
 #define TB_LINEDOWN 1
 #define TB_PAGEUP 2
@@ -259,3 +278,107 @@ struct NMITEMACTIVATE {
 #define TB_TOP 6
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
+
+// Message wrappers of the list view, as the platform names them.
+inline int ListView_GetItemCount(HWND list) {
+    return static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+}
+inline int ListView_InsertItem(HWND list, const LVITEM* item) {
+    return static_cast<int>(SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL ListView_DeleteItem(HWND list, int index) {
+    return static_cast<BOOL>(SendMessage(list, LVM_DELETEITEM, static_cast<WPARAM>(index), 0));
+}
+inline BOOL ListView_DeleteAllItems(HWND list) {
+    return static_cast<BOOL>(SendMessage(list, LVM_DELETEALLITEMS, 0, 0));
+}
+inline BOOL ListView_GetItem(HWND list, LVITEM* item) {
+    return static_cast<BOOL>(SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL ListView_SetItem(HWND list, const LVITEM* item) {
+    return static_cast<BOOL>(SendMessage(list, LVM_SETITEM, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline void ListView_SetItemState(HWND list, int index, UINT state, UINT mask) {
+    LVITEM item{};
+    item.state = state;
+    item.stateMask = mask;
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+inline UINT ListView_GetItemState(HWND list, int index, UINT mask) {
+    return static_cast<UINT>(SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(index), static_cast<LPARAM>(mask)));
+}
+inline void ListView_GetItemText(HWND list, int index, int subItem, LPWSTR text, int maxCount) {
+    LVITEM item{};
+    item.iSubItem = subItem;
+    item.pszText = text;
+    item.cchTextMax = maxCount;
+    SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+inline void ListView_SetItemText(HWND list, int index, int subItem, LPCWSTR text) {
+    LVITEM item{};
+    item.iSubItem = subItem;
+    item.pszText = const_cast<LPWSTR>(text);
+    SendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+inline int ListView_GetNextItem(HWND list, int start, UINT flags) {
+    return static_cast<int>(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(start), static_cast<LPARAM>(flags)));
+}
+inline UINT ListView_GetSelectedCount(HWND list) {
+    return static_cast<UINT>(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0));
+}
+inline int ListView_GetSelectionMark(HWND list) {
+    return static_cast<int>(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
+}
+inline int ListView_SetSelectionMark(HWND list, int index) {
+    return static_cast<int>(SendMessage(list, LVM_SETSELECTIONMARK, 0, static_cast<LPARAM>(index)));
+}
+inline HIMAGELIST ListView_SetImageList(HWND list, HIMAGELIST images, int which) {
+    return reinterpret_cast<HIMAGELIST>(
+        SendMessage(list, LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
+}
+inline HIMAGELIST ListView_GetImageList(HWND list, int which) {
+    return reinterpret_cast<HIMAGELIST>(SendMessage(list, LVM_GETIMAGELIST, static_cast<WPARAM>(which), 0));
+}
+inline int ListView_InsertColumn(HWND list, int index, const LVCOLUMN* column) {
+    return static_cast<int>(
+        SendMessage(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(column)));
+}
+inline BOOL ListView_SetColumnWidth(HWND list, int column, int width) {
+    return static_cast<BOOL>(SendMessage(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width, 0)));
+}
+inline int ListView_GetColumnWidth(HWND list, int column) {
+    return static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+inline HWND ListView_EditLabel(HWND list, int index) {
+    return reinterpret_cast<HWND>(SendMessage(list, LVM_EDITLABEL, static_cast<WPARAM>(index), 0));
+}
+inline HWND ListView_GetEditControl(HWND list) {
+    return reinterpret_cast<HWND>(SendMessage(list, LVM_GETEDITCONTROL, 0, 0));
+}
+inline BOOL ListView_GetItemRect(HWND list, int index, RECT* rect, int code) {
+    if (rect) {
+        rect->left = code;
+    }
+    return static_cast<BOOL>(SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+}
+inline int ListView_HitTest(HWND list, LVHITTESTINFO* info) {
+    return static_cast<int>(SendMessage(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info)));
+}
+inline int ListView_FindItem(HWND list, int start, const LVFINDINFO* find) {
+    return static_cast<int>(SendMessage(list, LVM_FINDITEM, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(find)));
+}
+inline BOOL ListView_EnsureVisible(HWND list, int index, BOOL partialOk) {
+    return static_cast<BOOL>(SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), partialOk));
+}
+inline int ListView_GetTopIndex(HWND list) {
+    return static_cast<int>(SendMessage(list, LVM_GETTOPINDEX, 0, 0));
+}
+inline DWORD ListView_SetExtendedListViewStyle(HWND list, DWORD style) {
+    return static_cast<DWORD>(SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(style)));
+}
+inline BOOL ListView_GetCheckState(HWND list, int index) {
+    return static_cast<BOOL>(((ListView_GetItemState(list, index, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1);
+}
+inline void ListView_SetCheckState(HWND list, int index, BOOL checked) {
+    ListView_SetItemState(list, index, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
