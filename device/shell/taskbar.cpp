@@ -261,8 +261,8 @@ void watch(HWND window, TaskbarState& state) {
     std::u16string clock = clockText();
     bool okShown = platform::shell::hasTitleOkButton(foreground);
     RingState ring = currentRingState();
-    bool changed = foreground != state.lastForeground || title != state.lastTitle || clock != state.lastClock ||
-                   okShown != state.okShown || ring != state.ring;
+    bool changed = foreground != state.lastForeground || title != state.lastTitle ||
+                   clock != state.lastClock || okShown != state.okShown || ring != state.ring;
     if (foreground != state.lastForeground && state.overflow) {
         // Another window came forward: the popup was left open, put it away.
         DestroyWindow(state.overflow);

@@ -36,7 +36,8 @@ RECT volumeRect(int screenWidth) {
 }
 
 RECT okButtonRect(int screenWidth) {
-    return RECT{screenWidth - 2 - kOkButtonWidth, kOkButtonMargin, screenWidth - 2, kTaskbarHeight - kOkButtonMargin};
+    return RECT{screenWidth - 2 - kOkButtonWidth, kOkButtonMargin, screenWidth - 2,
+                kTaskbarHeight - kOkButtonMargin};
 }
 
 RECT volumePopupRect(int screenWidth) {

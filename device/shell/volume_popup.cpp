@@ -71,7 +71,8 @@ std::u16string readString(HKEY root, const char16_t* path, const char16_t* name)
 bool writeString(HKEY root, const char16_t* path, const char16_t* name, std::u16string_view text) {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    if (RegCreateKeyEx(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS) {
+    if (RegCreateKeyEx(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+        ERROR_SUCCESS) {
         return false;
     }
     std::u16string value(text);
@@ -82,7 +83,8 @@ bool writeString(HKEY root, const char16_t* path, const char16_t* name, std::u16
 }
 
 bool isMarker(std::u16string_view sound) {
-    return platform::equalsIgnoreCase(sound, kVibrateMarker) || platform::equalsIgnoreCase(sound, kNoneMarker);
+    return platform::equalsIgnoreCase(sound, kVibrateMarker) ||
+           platform::equalsIgnoreCase(sound, kNoneMarker);
 }
 
 void fillColumn(HDC dc, int x, int top, int bottom, COLORREF color) {
@@ -274,8 +276,8 @@ HWND openVolumePopup(HWND taskbar, HINSTANCE instance) {
     RECT rect = volumePopupRect(GetSystemMetrics(SM_CXSCREEN));
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
-    HWND popup = CreateWindowEx(WS_EX_TOPMOST, kDialogClassName, u"Volume", WS_POPUP, rect.left, rect.top, width,
-                                height, taskbar, nullptr, instance, nullptr);
+    HWND popup = CreateWindowEx(WS_EX_TOPMOST, kDialogClassName, u"Volume", WS_POPUP, rect.left, rect.top,
+                                width, height, taskbar, nullptr, instance, nullptr);
     if (!popup) {
         return nullptr;
     }
@@ -287,7 +289,8 @@ HWND openVolumePopup(HWND taskbar, HINSTANCE instance) {
     RECT inside{1, 1, width - 1, height - 1};
     HWND worker = createChild(kWorkerClassName, nullptr, 0, inside, popup, 0, instance);
     RECT workerClient{0, 0, inside.right - inside.left, inside.bottom - inside.top};
-    HWND inner = worker ? createChild(kDialogClassName, nullptr, 0, workerClient, worker, 0, instance) : nullptr;
+    HWND inner =
+        worker ? createChild(kDialogClassName, nullptr, 0, workerClient, worker, 0, instance) : nullptr;
     if (!inner) {
         DestroyWindow(popup);
         return nullptr;
@@ -304,6 +307,8 @@ HWND openVolumePopup(HWND taskbar, HINSTANCE instance) {
     };
     constexpr ButtonSpec kButtons[] = {
         {kVolumeOnId, u"On"}, {kVolumeVibrateId, u"Vibrate"}, {kVolumeOffId, u"Off"}};
+    // FIXME: a wave-out volume slider (a trackbar setting waveOutSetVolume) can go below the
+    // buttons once the trackbar control is there.
     int top = kPadding;
     for (const ButtonSpec& button : kButtons) {
         RECT place{kPadding, top, workerClient.right - kPadding, top + kButtonHeight};

@@ -33,8 +33,8 @@ LRESULT recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // or without it.
 int dialogProgram(HINSTANCE, LPCWSTR commandLine) {
     const DWORD exStyle = std::u16string_view(commandLine) == u"ok" ? WS_EX_CAPTIONOKBTN : 0;
-    HWND dialog = CreateWindowEx(exStyle, u"Dialog", u"Settings", WS_POPUP | WS_VISIBLE, 0, 26, 240, 294, nullptr,
-                                 nullptr, nullptr, nullptr);
+    HWND dialog = CreateWindowEx(exStyle, u"Dialog", u"Settings", WS_POPUP | WS_VISIBLE, 0, 26, 240, 294,
+                                 nullptr, nullptr, nullptr, nullptr);
     g_dialogBase = reinterpret_cast<WNDPROC>(GetWindowLongPtr(dialog, GWL_WNDPROC));
     SetWindowLongPtr(dialog, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(recordingProcedure));
     SetForegroundWindow(dialog);

@@ -53,7 +53,8 @@ int operatorProgram(HINSTANCE, LPCWSTR commandLine) {
     windowClass.lpfnWndProc = listenerProcedure;
     windowClass.lpszClassName = u"VolumeOperator";
     RegisterClass(&windowClass);
-    CreateWindowEx(0, u"VolumeOperator", u"operator", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    CreateWindowEx(0, u"VolumeOperator", u"operator", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                   nullptr);
 
     const int command = std::u16string_view(commandLine) == u"523" ? 523 : 522;
     Operation& found = g_operation;
@@ -108,8 +109,8 @@ class VolumeTest : public ::testing::Test {
             if (RegOpenKeyEx(HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", 0, KEY_READ, &key) == 0) {
                 WCHAR buffer[261] = {};
                 DWORD size = sizeof(buffer) - sizeof(WCHAR);
-                if (RegQueryValueEx(key, u"Sound", nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) ==
-                    0) {
+                if (RegQueryValueEx(key, u"Sound", nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer),
+                                    &size) == 0) {
                     text = buffer;
                 }
                 RegCloseKey(key);
@@ -123,8 +124,8 @@ class VolumeTest : public ::testing::Test {
         machine->execute([&] {
             HKEY key = nullptr;
             DWORD disposition = 0;
-            RegCreateKeyEx(HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", 0, nullptr, 0, KEY_ALL_ACCESS,
-                           nullptr, &key, &disposition);
+            RegCreateKeyEx(HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &key, &disposition);
             RegSetValueEx(key, u"Sound", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
             RegCloseKey(key);
@@ -282,7 +283,9 @@ TEST_F(VolumeTest, TheIconShowsTheRingersState) {
         setSound(c.sound);
         machine->runFor(1100);
         platform::ScreenImage screen = machine->screenImage();
-        auto pixel = [&](int px, int py) { return screen.pixels[static_cast<std::size_t>(py * screen.width + px)]; };
+        auto pixel = [&](int px, int py) {
+            return screen.pixels[static_cast<std::size_t>(py * screen.width + px)];
+        };
         EXPECT_EQ(pixel(x + 13, y + 4), c.waves);
         EXPECT_EQ(pixel(x + 12, y + 7), c.across);
         // The loudspeaker itself is always there.

@@ -30,8 +30,8 @@ LRESULT recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 int dialogProgram(HINSTANCE, LPCWSTR) {
-    HWND dialog = CreateWindowEx(0, u"Dialog", u"Settings", WS_POPUP | WS_VISIBLE, 0, 26, 240, 294, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND dialog = CreateWindowEx(0, u"Dialog", u"Settings", WS_POPUP | WS_VISIBLE, 0, 26, 240, 294, nullptr,
+                                 nullptr, nullptr, nullptr);
     g_base = reinterpret_cast<WNDPROC>(GetWindowLongPtr(dialog, GWL_WNDPROC));
     SetWindowLongPtr(dialog, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(recordingProcedure));
     SHINITDLGINFO info{};
