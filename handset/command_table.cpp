@@ -40,6 +40,7 @@ const std::array kCommands{
     Command{"shot", "FILE", "write the screen as a PNG file; prints the path", 1, 1, shotCommand},
     Command{"pixel", "X Y", "print the colour at a screen point as RRGGBB", 2, 2, pixelCommand},
     Command{"button", "\"TEXT\"", "tap the button with that text in the foreground window", 1, 1, buttonCommand},
+    Command{"menu", "\"TEXT\"", "tap the item with that text in the open popup menu", 1, 1, menuCommand},
     Command{"tap", "X Y", "stylus down and up at a screen point", 2, 2, tapCommand},
     Command{"down", "X Y", "the stylus goes down at a screen point", 2, 2, stylusDownCommand},
     Command{"move", "X Y", "the stylus, held down, moves to a screen point", 2, 2, stylusMoveCommand},

@@ -24,6 +24,7 @@ Outcome postCommand(CommandContext& context, CommandArguments arguments);
 Outcome sendCommand(CommandContext& context, CommandArguments arguments);
 Outcome windowsCommand(CommandContext& context, CommandArguments arguments);
 Outcome buttonCommand(CommandContext& context, CommandArguments arguments);
+Outcome menuCommand(CommandContext& context, CommandArguments arguments);
 Outcome eventsCommand(CommandContext& context, CommandArguments arguments);
 
 // The screen.

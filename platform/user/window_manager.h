@@ -43,6 +43,11 @@ struct DialogState {
     HWND menuBar = nullptr;    // its SHCreateMenuBar bar, if any
 };
 
+/// Per-window state of a system control class, attached at creation and freed with the window.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
 struct Window {
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> windowClass;
@@ -66,6 +71,7 @@ struct Window {
     RECT updateRect{}; // client coordinates; meaningful while needsPaint
     bool pressed = false; // a push button held down by the stylus
     std::unique_ptr<DialogState> dialog;
+    std::unique_ptr<ControlState> control;
 
     bool isChild() const { return (style & WS_CHILD) != 0 && parent; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }

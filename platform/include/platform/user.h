@@ -549,6 +549,21 @@ using LPTPMPARAMS = TPMPARAMS*;
 PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 PLATFORM_API BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
 
+// The device clipboard.
+#define CF_TEXT 1
+#define CF_UNICODETEXT 13
+/// Opens the clipboard for the calling thread; fails while another thread has it open.
+PLATFORM_API BOOL OpenClipboard(HWND owner);
+PLATFORM_API BOOL CloseClipboard();
+/// Empties the clipboard (it must be open); the caller becomes its owner.
+PLATFORM_API BOOL EmptyClipboard();
+/// Puts data on the open clipboard. For CF_UNICODETEXT the data is null-terminated text in memory
+/// from LocalAlloc, which the clipboard takes over (it keeps a copy and frees the block).
+PLATFORM_API HANDLE SetClipboardData(UINT format, HANDLE data);
+/// The clipboard's data of a format (the clipboard must be open), valid until it changes.
+PLATFORM_API HANDLE GetClipboardData(UINT format);
+PLATFORM_API BOOL IsClipboardFormatAvailable(UINT format);
+
 // Display orientation.
 #define DMDO_0 0
 #define DMDO_90 1

@@ -1,0 +1,198 @@
+// Buttons and statics: clicks by the stylus, the space key and BM_CLICK, check boxes and radio
+// groups, the pressed and default looks, statics coloured by their parent and the disabled look.
+#include "controls_fixture.h"
+
+using namespace controls_testing;
+
+namespace {
+
+constexpr std::uint32_t kHighlightPixel = 0x000080;
+constexpr std::uint32_t kBlackPixel = 0x000000;
+
+HWND makeButton(HWND host, int id, DWORD style, const char16_t* text, int x, int y, int width = 100,
+                int height = 20) {
+    return CreateWindowEx(0, u"BUTTON", text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, host, idOf(id),
+                          nullptr, nullptr);
+}
+
+class ButtonsTest : public ControlsTest {};
+
+TEST_F(ButtonsTest, ATapOnAnAutoCheckBoxTogglesItAndNotifiesAsDoTheSpaceKeyAndBmClick) {
+    start([](HWND host) { makeButton(host, 10, BS_AUTOCHECKBOX | WS_TABSTOP, u"&Vibrate", 10, 10); });
+    HWND box = control(10);
+    EXPECT_EQ(send(box, BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(send(box, WM_GETDLGCODE), DLGC_BUTTON);
+    tap(box, 5, 10);
+    EXPECT_EQ(send(box, BM_GETCHECK), BST_CHECKED);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"command 10 0"}));
+    tap(box, 50, 10);
+    EXPECT_EQ(send(box, BM_GETCHECK), BST_UNCHECKED);
+    focus(box);
+    machine->key(VK_SPACE);
+    EXPECT_EQ(send(box, BM_GETCHECK), BST_CHECKED);
+    send(box, BM_CLICK);
+    EXPECT_EQ(send(box, BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(g_notes.size(), 4u);
+
+    // A plain check box tells its parent but leaves the state to it; a disabled one ignores taps.
+    send(box, BM_SETCHECK, BST_CHECKED);
+    EXPECT_EQ(send(box, BM_GETCHECK), BST_CHECKED);
+    g_notes.clear();
+    machine->execute([&] { EnableWindow(box, FALSE); });
+    tap(box, 5, 10);
+    EXPECT_EQ(send(box, BM_GETCHECK), BST_CHECKED);
+    EXPECT_TRUE(g_notes.empty());
+}
+
+TEST_F(ButtonsTest, AnAutoRadioButtonUnchecksOnlyTheOthersOfItsGroup) {
+    start([](HWND host) {
+        makeButton(host, 1, BS_AUTORADIOBUTTON | WS_GROUP, u"One", 10, 10);
+        makeButton(host, 2, BS_AUTORADIOBUTTON, u"Two", 10, 30);
+        makeButton(host, 3, BS_AUTORADIOBUTTON, u"Three", 10, 50);
+        makeButton(host, 4, BS_AUTORADIOBUTTON | WS_GROUP, u"Other group", 10, 80);
+    });
+    send(control(1), BM_SETCHECK, BST_CHECKED);
+    send(control(4), BM_SETCHECK, BST_CHECKED);
+    tap(control(2), 5, 10);
+    std::vector<LRESULT> checks;
+    for (int id = 1; id <= 4; ++id) {
+        checks.push_back(send(control(id), BM_GETCHECK));
+    }
+    EXPECT_EQ(checks, (std::vector<LRESULT>{0, 1, 0, 1}));
+    EXPECT_EQ(send(control(2), WM_GETDLGCODE), DLGC_BUTTON | DLGC_RADIOBUTTON);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"command 2 0"}));
+}
+
+TEST_F(ButtonsTest, APushButtonLooksPressedWhileHeldAndClicksOnlyWhenReleasedOnIt) {
+    start([](HWND host) {
+        makeButton(host, IDOK, BS_DEFPUSHBUTTON, u"OK", 10, 10, 60, 24);
+        makeButton(host, IDCANCEL, BS_PUSHBUTTON, u"Cancel", 100, 10, 60, 24);
+    });
+    // The default button's frame is two pixels wide, the other's one.
+    EXPECT_EQ(pixel(11, 20), kBlackPixel);
+    EXPECT_NE(pixel(101, 20), kBlackPixel);
+    EXPECT_EQ(send(control(IDOK), WM_GETDLGCODE), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+    EXPECT_EQ(send(control(IDCANCEL), WM_GETDLGCODE), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+
+    machine->stylus(platform::StylusAction::Down, 130, 15);
+    EXPECT_EQ(pixel(105, 14), kHighlightPixel);
+    EXPECT_TRUE(send(control(IDCANCEL), BM_GETSTATE) & BST_PUSHED);
+    // Dragged off the button it comes up again, and letting go there is no click.
+    machine->stylus(platform::StylusAction::Move, 200, 200);
+    EXPECT_NE(pixel(105, 14), kHighlightPixel);
+    machine->stylus(platform::StylusAction::Up, 200, 200);
+    EXPECT_TRUE(g_notes.empty());
+
+    tap(control(IDCANCEL), 30, 12);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"command 2 0"}));
+
+    // BM_SETSTYLE turns the default look over to the other button.
+    send(control(IDOK), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    send(control(IDCANCEL), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EXPECT_NE(pixel(11, 20), kBlackPixel);
+    EXPECT_EQ(pixel(101, 20), kBlackPixel);
+}
+
+TEST_F(ButtonsTest, MessageBoxButtonsStillAnswerTheirTap) {
+    g_afterCreate = [](HWND host) {
+        int answer = MessageBox(host, u"Delete it?", u"Files", MB_YESNO);
+        g_notes.push_back("answer " + std::to_string(answer));
+    };
+    start([](HWND) {});
+    ASSERT_TRUE(machine->clickButton(u"No").ok());
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"answer 7"}));
+}
+
+bool isBlueText(std::uint32_t p) {
+    int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return b >= 0xA0 && r <= 0x60 && g <= 0x60;
+}
+
+bool isDark(std::uint32_t p) {
+    return ((p >> 16) & 0xFF) < 0x50 && ((p >> 8) & 0xFF) < 0x50 && (p & 0xFF) < 0x50;
+}
+
+template <typename Predicate> int countPixels(platform::ScreenImage& image, const RECT& rect, Predicate predicate) {
+    int count = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            count += predicate(image.pixels[static_cast<std::size_t>(y * image.width + x)]) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(ButtonsTest, AStaticTakesTheTextColourAndBrushItsParentAnswersWithAndGreysWhenDisabled) {
+    static HBRUSH yellow = nullptr;
+    g_ctlColorStatic = [](HDC dc, HWND control) -> LRESULT {
+        if (GetDlgCtrlID(control) == 1) {
+            SetTextColor(dc, RGB(0, 0, 255));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_STATIC));
+        }
+        if (!yellow) {
+            yellow = CreateSolidBrush(RGB(255, 255, 0));
+        }
+        return reinterpret_cast<LRESULT>(yellow);
+    };
+    start([](HWND host) {
+        CreateWindowEx(0, u"STATIC", u"Outdoor profile", WS_CHILD | WS_VISIBLE, 10, 10, 150, 20, host, idOf(1),
+                       nullptr, nullptr);
+        CreateWindowEx(0, u"STATIC", u"Meeting", WS_CHILD | WS_VISIBLE, 10, 40, 150, 20, host, idOf(2), nullptr,
+                       nullptr);
+    });
+    platform::ScreenImage image = machine->screenImage();
+    RECT first{10, 10, 160, 30};
+    RECT second{10, 40, 160, 60};
+    EXPECT_GT(countPixels(image, first, isBlueText), 5);
+    EXPECT_EQ(countPixels(image, first, [](std::uint32_t p) { return p == 0xFFFFFF; }) > 100, true);
+    EXPECT_EQ(countPixels(image, second, isBlueText), 0);
+    EXPECT_GT(countPixels(image, second, isDark), 5);
+    EXPECT_EQ(pixel(158, 42), 0xFFFF00u);
+
+    machine->execute([&] { EnableWindow(GetDlgItem(g_host, 2), FALSE); });
+    machine->runUntilIdle();
+    image = machine->screenImage();
+    EXPECT_EQ(countPixels(image, second, isDark), 0);
+    EXPECT_GT(countPixels(image, second, [](std::uint32_t p) { return p == 0x808080; }), 0);
+    if (yellow) {
+        machine->execute([&] { DeleteObject(yellow); });
+        yellow = nullptr;
+    }
+}
+
+TEST_F(ButtonsTest, StaticMessagesFontIconAndClickNotification) {
+    start([](HWND host) {
+        CreateWindowEx(0, u"STATIC", u"&Name", WS_CHILD | WS_VISIBLE | SS_NOTIFY | WS_BORDER, 10, 10, 100, 20, host,
+                       idOf(5), nullptr, nullptr);
+        CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_ICON, 10, 40, 32, 32, host, idOf(6), nullptr,
+                       nullptr);
+    });
+    HWND label = control(5);
+    EXPECT_EQ(send(label, WM_GETFONT), 0);
+    EXPECT_EQ(send(label, WM_GETDLGCODE), DLGC_STATIC);
+    HFONT bold = nullptr;
+    machine->execute([&] {
+        LOGFONT font{};
+        font.lfHeight = -12;
+        font.lfWeight = FW_BOLD;
+        bold = CreateFontIndirect(&font);
+    });
+    send(label, WM_SETFONT, reinterpret_cast<WPARAM>(bold), TRUE);
+    EXPECT_EQ(send(label, WM_GETFONT), reinterpret_cast<LRESULT>(bold));
+    sendText(label, WM_SETTEXT, 0, u"Profile");
+    EXPECT_EQ(text(label), u"Profile");
+    // The border is a black frame around the text.
+    EXPECT_EQ(pixel(10, 10), kBlackPixel);
+    EXPECT_EQ(pixel(109, 29), kBlackPixel);
+    tap(label, 20, 10);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"command 5 0"}));
+
+    HWND iconStatic = control(6);
+    HICON icon = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x1234));
+    EXPECT_EQ(send(iconStatic, STM_SETICON, reinterpret_cast<WPARAM>(icon)), 0);
+    EXPECT_EQ(send(iconStatic, STM_GETICON), reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(send(iconStatic, STM_SETICON, 0), reinterpret_cast<LRESULT>(icon));
+    machine->execute([&] { DeleteObject(bold); });
+}
+
+} // namespace
