@@ -21,10 +21,10 @@ constexpr int kRows = 8;
 
 // What the parent does with the notifications, and how it answers them.
 struct ParentBehaviour {
-    bool chooser = true;         // marks the tapped or focused row with state image 2
-    bool refuseBegin = false;    // answers LVN_BEGINLABELEDIT with TRUE
-    bool acceptEnd = false;      // answers LVN_ENDLABELEDIT with TRUE
-    int vetoChangingRow = -1;    // answers LVN_ITEMCHANGING with TRUE for this row
+    bool chooser = true;      // marks the tapped or focused row with state image 2
+    bool refuseBegin = false; // answers LVN_BEGINLABELEDIT with TRUE
+    bool acceptEnd = false;   // answers LVN_ENDLABELEDIT with TRUE
+    int vetoChangingRow = -1; // answers LVN_ITEMCHANGING with TRUE for this row
 };
 
 ParentBehaviour g_behaviour;
@@ -62,8 +62,9 @@ LRESULT onNotify(const NMHDR& header) {
         const auto& info = reinterpret_cast<const NMLISTVIEW&>(header);
         constexpr UINT bits = LVIS_SELECTED | LVIS_FOCUSED;
         if (info.uChanged == LVIF_STATE && ((info.uOldState ^ info.uNewState) & bits)) {
-            g_trace.push_back("changed " + std::to_string(info.iItem) + " " + std::to_string(info.uOldState & bits) +
-                              " " + std::to_string(info.uNewState & bits));
+            g_trace.push_back("changed " + std::to_string(info.iItem) + " " +
+                              std::to_string(info.uOldState & bits) + " " +
+                              std::to_string(info.uNewState & bits));
         }
         if (g_behaviour.chooser && (info.uNewState & LVIS_FOCUSED) && info.iItem != -1) {
             markChosen(list, info.iItem);
@@ -75,7 +76,8 @@ LRESULT onNotify(const NMHDR& header) {
         g_trace.push_back("click " + std::to_string(info.iItem));
         if (g_behaviour.chooser && info.iItem >= 0 && info.iItem < kRows) {
             markChosen(list, info.iItem);
-            ListView_SetItemState(list, info.iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_SetItemState(list, info.iItem, LVIS_SELECTED | LVIS_FOCUSED,
+                                  LVIS_SELECTED | LVIS_FOCUSED);
             InvalidateRect(list, nullptr, TRUE);
         }
         return 0;
@@ -94,7 +96,8 @@ LRESULT onNotify(const NMHDR& header) {
     case LVN_BEGINLABELEDIT: {
         const auto& info = reinterpret_cast<const NMLVDISPINFO&>(header);
         bool hasEditor = ListView_GetEditControl(list) != nullptr;
-        g_trace.push_back("begin " + std::to_string(info.item.iItem) + (hasEditor ? " editor" : " no editor"));
+        g_trace.push_back("begin " + std::to_string(info.item.iItem) +
+                          (hasEditor ? " editor" : " no editor"));
         return g_behaviour.refuseBegin ? TRUE : FALSE;
     }
     case LVN_ENDLABELEDIT: {
@@ -217,7 +220,8 @@ void fillChooser(HWND list) {
         item.pszText = g_names[static_cast<std::size_t>(i)].data();
         item.lParam = i;
         item.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
-        item.state = i == g_current ? INDEXTOSTATEIMAGEMASK(2) | LVIS_SELECTED | LVIS_FOCUSED : INDEXTOSTATEIMAGEMASK(1);
+        item.state = i == g_current ? INDEXTOSTATEIMAGEMASK(2) | LVIS_SELECTED | LVIS_FOCUSED
+                                    : INDEXTOSTATEIMAGEMASK(1);
         int row = ListView_InsertItem(list, &item);
         if (i == g_current) {
             ListView_SetSelectionMark(list, row);
@@ -232,13 +236,14 @@ int testProgram(HINSTANCE, LPCWSTR) {
     windowClass.lpszClassName = u"ListParent";
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     RegisterClass(&windowClass);
-    g_parent = CreateWindowEx(0, u"ListParent", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                              nullptr, nullptr);
+    g_parent = CreateWindowEx(0, u"ListParent", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                              nullptr, nullptr, nullptr);
     ensureEditClass();
     int width = GetSystemMetrics(SM_CXSCREEN) - 16;
     int height = GetSystemMetrics(SM_CYSCREEN) - 133;
     g_list = CreateWindowEx(0, WC_LISTVIEW, u"List1",
-                            WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
+                            WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                LVS_EDITLABELS,
                             kListX, kListY, width, height, g_parent,
                             reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kListId)), nullptr, nullptr);
     g_fill(g_list);
@@ -253,12 +258,12 @@ int testProgram(HINSTANCE, LPCWSTR) {
 }
 
 std::uint32_t pixelOf(COLORREF color) {
-    return (static_cast<std::uint32_t>(GetRValue(color)) << 16) | (static_cast<std::uint32_t>(GetGValue(color)) << 8) |
-           GetBValue(color);
+    return (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
+           (static_cast<std::uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
 }
 
 class ListViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { start(fillChooser); }
 
     void start(std::function<void(HWND)> fill) {
@@ -423,8 +428,8 @@ TEST_F(ListViewTest, HitTestNamesThePartOfTheRowUnderThePoint) {
         {{icon.left - 8, middle}, 2, LVHT_ONITEMSTATEICON},
         {{label.left + 5, middle}, 2, LVHT_ONITEMLABEL},
         {{label.right - 1, middle}, 2, LVHT_ONITEMLABEL},
-        {{label.right + 1, middle}, -1, LVHT_NOWHERE},  // past the only column
-        {{label.left + 5, 2}, -1, LVHT_NOWHERE},        // the header
+        {{label.right + 1, middle}, -1, LVHT_NOWHERE}, // past the only column
+        {{label.left + 5, 2}, -1, LVHT_NOWHERE},       // the header
         {{label.left + 5, last.bottom + 3}, -1, LVHT_NOWHERE},
     };
     for (const Case& c : cases) {
@@ -523,6 +528,14 @@ TEST_F(ListViewTest, ColumnWidthFollowsTheScreenAndAStateChangeCanBeRefused) {
     EXPECT_EQ(send(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(200, 0)), TRUE);
     EXPECT_EQ(sendInt(LVM_GETCOLUMNWIDTH, 0), 200);
     EXPECT_EQ(itemRect(0, LVIR_LABEL).right, 200);
+    // Sized to the widest label after the state image; with the header, the last column takes
+    // the rest of the row.
+    send(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+    int fitted = sendInt(LVM_GETCOLUMNWIDTH, 0);
+    EXPECT_GT(fitted, 16 + 20);
+    EXPECT_LT(fitted, 120);
+    send(LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+    EXPECT_EQ(sendInt(LVM_GETCOLUMNWIDTH, 0), 240 - 16); // the list is the screen width less 16
 
     g_behaviour.chooser = false;
     g_behaviour.vetoChangingRow = 6;
@@ -544,7 +557,7 @@ void fillNothing(HWND list) {
 }
 
 class ListViewItemsTest : public ListViewTest {
-protected:
+  protected:
     void SetUp() override {
         start(fillNothing);
         g_behaviour.chooser = false;
@@ -606,7 +619,8 @@ TEST_F(ListViewItemsTest, SubItemsFindingDeletingAndTheMarkFollowingItsRow) {
 }
 
 TEST_F(ListViewItemsTest, SortedListsKeepTextOrderAndAllRowsChangeTogether) {
-    machine->execute([] { SetWindowLong(g_list, GWL_STYLE, GetWindowLong(g_list, GWL_STYLE) | LVS_SORTASCENDING); });
+    machine->execute(
+        [] { SetWindowLong(g_list, GWL_STYLE, GetWindowLong(g_list, GWL_STYLE) | LVS_SORTASCENDING); });
     insert(0, u"Pear", 1);
     insert(0, u"apple", 2);
     insert(9, u"Fig", 3);

@@ -23,8 +23,8 @@ HWND g_vertical = nullptr;
 HWND g_parent = nullptr;
 
 std::string codeName(int code) {
-    static const char* const names[] = {"lineup", "linedown", "pageup",   "pagedown", "thumbposition",
-                                        "thumbtrack", "top",   "bottom", "endtrack"};
+    static const char* const names[] = {"lineup",     "linedown", "pageup", "pagedown", "thumbposition",
+                                        "thumbtrack", "top",      "bottom", "endtrack"};
     return code >= 0 && code <= TB_ENDTRACK ? names[code] : std::to_string(code);
 }
 
@@ -32,8 +32,8 @@ LRESULT parentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_HSCROLL || message == WM_VSCROLL) {
         auto from = reinterpret_cast<HWND>(lParam);
         int position = static_cast<int>(SendMessage(from, TBM_GETPOS, 0, 0));
-        g_scrolls.push_back(std::string(message == WM_HSCROLL ? "h " : "v ") + codeName(LOWORD(wParam)) + " " +
-                            std::to_string(HIWORD(wParam)) + " at " + std::to_string(position) +
+        g_scrolls.push_back(std::string(message == WM_HSCROLL ? "h " : "v ") + codeName(LOWORD(wParam)) +
+                            " " + std::to_string(HIWORD(wParam)) + " at " + std::to_string(position) +
                             (from == g_bar || from == g_vertical ? "" : " (stranger)"));
         return 0;
     }
@@ -46,13 +46,14 @@ int testProgram(HINSTANCE, LPCWSTR) {
     windowClass.lpszClassName = u"BarParent";
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     RegisterClass(&windowClass);
-    g_parent = CreateWindowEx(0, u"BarParent", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                              nullptr, nullptr);
+    g_parent = CreateWindowEx(0, u"BarParent", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                              nullptr, nullptr, nullptr);
     g_bar = CreateWindowEx(0, TRACKBAR_CLASS, u"Slider1", WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, kBarX, kBarY,
-                           kBarWidth, kBarHeight, g_parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(1014)),
-                           nullptr, nullptr);
-    g_vertical = CreateWindowEx(0, TRACKBAR_CLASS, u"Slider2", WS_CHILD | WS_VISIBLE | TBS_VERT, 200, 100, 24, 120,
-                                g_parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(1015)), nullptr, nullptr);
+                           kBarWidth, kBarHeight, g_parent,
+                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(1014)), nullptr, nullptr);
+    g_vertical = CreateWindowEx(0, TRACKBAR_CLASS, u"Slider2", WS_CHILD | WS_VISIBLE | TBS_VERT, 200, 100, 24,
+                                120, g_parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(1015)),
+                                nullptr, nullptr);
     SendMessage(g_bar, TBM_SETRANGE, FALSE, MAKELPARAM(0, 10));
     SendMessage(g_bar, TBM_SETPOS, TRUE, 4);
     SendMessage(g_vertical, TBM_SETRANGE, FALSE, MAKELPARAM(0, 5));
@@ -66,7 +67,7 @@ int testProgram(HINSTANCE, LPCWSTR) {
 }
 
 class TrackbarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_scrolls.clear();
         machine->registerBuiltin(u"\\Windows\\bartest.exe", testProgram);
@@ -159,20 +160,22 @@ TEST_F(TrackbarTest, DraggingTheThumbTracksItAndEndsAtTheDropPosition) {
     send(g_bar, TBM_SETPOS, TRUE, 4);
     int nineX = kBarX + (nine.left + nine.right) / 2;
     machine->stylus(platform::StylusAction::Down, x, y);
-    machine->stylus(platform::StylusAction::Move, x + 1, y); // not yet the next position
-    machine->stylus(platform::StylusAction::Move, nineX, y + 30); // capture keeps the drag
+    machine->stylus(platform::StylusAction::Move, x + 1, y);                  // not yet the next position
+    machine->stylus(platform::StylusAction::Move, nineX, y + 30);             // capture keeps the drag
     machine->stylus(platform::StylusAction::Move, kBarX + kBarWidth + 50, y); // past the end
     machine->stylus(platform::StylusAction::Up, kBarX + kBarWidth + 50, y);
-    std::vector<std::string> expected = {"h thumbtrack 9 at 9", "h thumbtrack 10 at 10", "h thumbposition 10 at 10",
-                                         "h endtrack 0 at 10"};
+    std::vector<std::string> expected = {"h thumbtrack 9 at 9", "h thumbtrack 10 at 10",
+                                         "h thumbposition 10 at 10", "h endtrack 0 at 10"};
     EXPECT_EQ(g_scrolls, expected);
     EXPECT_EQ(send(g_bar, TBM_GETPOS), 10);
 
     // The thumb is drawn where the position puts it.
     RECT end = thumb(g_bar);
     EXPECT_GT(end.left, start.left);
-    std::uint32_t centre = screenPixel(kBarX + (end.left + end.right) / 2, kBarY + (end.top + end.bottom) / 2);
-    std::uint32_t oldPlace = screenPixel(kBarX + (start.left + start.right) / 2, kBarY + (start.top + start.bottom) / 2);
+    std::uint32_t centre =
+        screenPixel(kBarX + (end.left + end.right) / 2, kBarY + (end.top + end.bottom) / 2);
+    std::uint32_t oldPlace =
+        screenPixel(kBarX + (start.left + start.right) / 2, kBarY + (start.top + start.bottom) / 2);
     EXPECT_NE(centre, oldPlace);
     EXPECT_EQ(oldPlace, 0xFFFFFFu); // the empty channel
 }

@@ -41,7 +41,7 @@ int copyOut(std::u16string_view text, LPWSTR out, int maxCount) {
 
 /// A pen selected into a device context for the lifetime of the object.
 class ScopedPen {
-public:
+  public:
     ScopedPen(HDC dc, COLORREF color) : m_dc(dc), m_pen(CreatePen(PS_SOLID, 1, color)) {
         m_previous = SelectObject(m_dc, m_pen);
     }
@@ -52,7 +52,7 @@ public:
     ScopedPen(const ScopedPen&) = delete;
     ScopedPen& operator=(const ScopedPen&) = delete;
 
-private:
+  private:
     HDC m_dc;
     HPEN m_pen;
     HGDIOBJ m_previous = nullptr;
@@ -82,8 +82,9 @@ struct Item {
 
     const std::u16string& text(int subItem) const {
         static const std::u16string empty;
-        return subItem >= 0 && subItem < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(subItem)]
-                                                                         : empty;
+        return subItem >= 0 && subItem < static_cast<int>(texts.size())
+                   ? texts[static_cast<std::size_t>(subItem)]
+                   : empty;
     }
     void setText(int subItem, std::u16string_view value) {
         if (subItem < 0) {
@@ -105,14 +106,14 @@ struct RowLayout {
 };
 
 class ListView : public std::enable_shared_from_this<ListView> {
-public:
+  public:
     explicit ListView(HWND handle) : m_handle(handle) {}
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT editProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
     void destroyed() { m_destroyed = true; }
 
-private:
+  private:
     DWORD style() const { return static_cast<DWORD>(GetWindowLong(m_handle, GWL_STYLE)); }
     bool report() const { return (style() & LVS_TYPEMASK) == LVS_REPORT; }
     bool singleSelection() const { return (style() & LVS_SINGLESEL) != 0; }
@@ -154,6 +155,7 @@ private:
     bool setColumn(int index, const LVCOLUMN& column);
     bool getColumn(int index, LVCOLUMN& column) const;
     bool deleteColumn(int index);
+    int autoWidth(int index, bool useHeader) const;
 
     // Scrolling.
     int maxTop() const;
@@ -551,7 +553,8 @@ bool ListView::setItem(const LVITEM& item) {
     }
     UINT changed = item.mask & (LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM);
     if (changed) {
-        if (notifyItem(LVN_ITEMCHANGING, item.iItem, 0, 0, changed) != 0 || m_destroyed || !valid(item.iItem)) {
+        if (notifyItem(LVN_ITEMCHANGING, item.iItem, 0, 0, changed) != 0 || m_destroyed ||
+            !valid(item.iItem)) {
             return false;
         }
         Item& target = m_items[static_cast<std::size_t>(item.iItem)];
@@ -582,7 +585,8 @@ bool ListView::changeState(int index, UINT newState) {
     if (oldState == newState) {
         return false;
     }
-    if (notifyItem(LVN_ITEMCHANGING, index, oldState, newState, LVIF_STATE) != 0 || m_destroyed || !valid(index)) {
+    if (notifyItem(LVN_ITEMCHANGING, index, oldState, newState, LVIF_STATE) != 0 || m_destroyed ||
+        !valid(index)) {
         return false;
     }
     m_items[static_cast<std::size_t>(index)].state = newState;
@@ -795,6 +799,54 @@ bool ListView::deleteColumn(int index) {
     return true;
 }
 
+// The width that shows the column's widest text; with the header, the header's text counts too
+// and the last column takes the rest of the control.
+int ListView::autoWidth(int index, bool useHeader) const {
+    if (index < 0 || index >= static_cast<int>(m_columns.size())) {
+        return 0;
+    }
+    HDC dc = GetDC(m_handle);
+    HGDIOBJ previous = SelectObject(dc, font());
+    auto extent = [&](const std::u16string& text) {
+        SIZE size{};
+        GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    int widest = 0;
+    for (const Item& item : m_items) {
+        widest = std::max(widest, extent(item.text(index)));
+    }
+    int width = widest + (index == 0 ? 0 : 8);
+    if (index == 0) {
+        // The label starts after the images.
+        int imageWidth = 0;
+        int imageHeight = 0;
+        width += kLabelPadding * 3;
+        if (m_stateImages && ImageList_GetIconSize(m_stateImages, &imageWidth, &imageHeight)) {
+            width += imageWidth;
+        } else if (m_extendedStyle & LVS_EX_CHECKBOXES) {
+            width += kCheckBoxSize;
+        }
+        if (m_smallImages && ImageList_GetIconSize(m_smallImages, &imageWidth, &imageHeight)) {
+            width += imageWidth;
+        }
+    }
+    if (useHeader) {
+        width = std::max(width, extent(m_columns[static_cast<std::size_t>(index)].text) + 8);
+        if (index == static_cast<int>(m_columns.size()) - 1) {
+            RECT rows = rowsRect();
+            int before = 0;
+            for (int i = 0; i < index; ++i) {
+                before += m_columns[static_cast<std::size_t>(i)].width;
+            }
+            width = std::max(width, static_cast<int>(rows.right - rows.left) - before);
+        }
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(m_handle, dc);
+    return width;
+}
+
 // ---- Scrolling ----
 
 int ListView::maxTop() const {
@@ -1003,8 +1055,9 @@ HWND ListView::beginEdit(int index) {
     rect.left = std::max<LONG>(rect.left - kLabelPadding, 0);
     const std::u16string& text = m_items[static_cast<std::size_t>(index)].text(0);
     // The editor exists before the parent hears of it, so that the parent can limit or read it.
-    HWND edit = CreateWindowEx(0, u"EDIT", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, rect.left, rect.top,
-                               rect.right - rect.left, rect.bottom - rect.top, m_handle, nullptr, nullptr, nullptr);
+    HWND edit =
+        CreateWindowEx(0, u"EDIT", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, rect.left, rect.top,
+                       rect.right - rect.left, rect.bottom - rect.top, m_handle, nullptr, nullptr, nullptr);
     if (!edit) {
         return nullptr;
     }
@@ -1128,8 +1181,8 @@ void ListView::paintStateImage(HDC dc, const RECT& rect, UINT state) {
         int width = 0;
         int height = 0;
         ImageList_GetIconSize(m_stateImages, &width, &height);
-        ImageList_Draw(m_stateImages, image - 1, dc, rect.left, rect.top + (rect.bottom - rect.top - height) / 2,
-                       ILD_TRANSPARENT);
+        ImageList_Draw(m_stateImages, image - 1, dc, rect.left,
+                       rect.top + (rect.bottom - rect.top - height) / 2, ILD_TRANSPARENT);
         return;
     }
     // The built-in check boxes: image 1 clear, image 2 ticked.
@@ -1161,7 +1214,9 @@ void ListView::paintHeader(HDC dc, const RECT& content) {
     int x = content.left;
     for (const Column& column : m_columns) {
         RECT text{x + 4, header.top, x + column.width - 4, header.bottom};
-        UINT align = column.format == LVCFMT_RIGHT ? DT_RIGHT : column.format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+        UINT align = column.format == LVCFMT_RIGHT    ? DT_RIGHT
+                     : column.format == LVCFMT_CENTER ? DT_CENTER
+                                                      : DT_LEFT;
         DrawText(dc, column.text.c_str(), static_cast<int>(column.text.size()), &text,
                  align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         x += column.width;
@@ -1182,7 +1237,8 @@ void ListView::paintRow(HDC dc, int index) {
         int height = 0;
         ImageList_GetIconSize(m_smallImages, &width, &height);
         ImageList_Draw(m_smallImages, item.image, dc, layout.icon.left,
-                       layout.icon.top + (layout.icon.bottom - layout.icon.top - height) / 2, ILD_TRANSPARENT);
+                       layout.icon.top + (layout.icon.bottom - layout.icon.top - height) / 2,
+                       ILD_TRANSPARENT);
     }
     const std::u16string& label = item.text(0);
     RECT labelRect = layout.label;
@@ -1213,7 +1269,9 @@ void ListView::paintRow(HDC dc, int index) {
         const Column& column = m_columns[c];
         const std::u16string& text = item.text(static_cast<int>(c));
         RECT rect{x + 4, layout.bounds.top, x + column.width - 4, layout.bounds.bottom};
-        UINT align = column.format == LVCFMT_RIGHT ? DT_RIGHT : column.format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+        UINT align = column.format == LVCFMT_RIGHT    ? DT_RIGHT
+                     : column.format == LVCFMT_CENTER ? DT_CENTER
+                                                      : DT_LEFT;
         DrawText(dc, text.c_str(), static_cast<int>(text.size()), &rect,
                  align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         x += column.width;
@@ -1331,7 +1389,8 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
 
     case LVM_SETBKCOLOR:
-        m_background = static_cast<COLORREF>(lParam) == CLR_NONE ? RGB(255, 255, 255) : static_cast<COLORREF>(lParam);
+        m_background =
+            static_cast<COLORREF>(lParam) == CLR_NONE ? RGB(255, 255, 255) : static_cast<COLORREF>(lParam);
         invalidate();
         return TRUE;
     case LVM_GETIMAGELIST:
@@ -1346,7 +1405,7 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
     case LVM_SETIMAGELIST: {
-        HIMAGELIST* slot = wParam == LVSIL_NORMAL ? &m_normalImages
+        HIMAGELIST* slot = wParam == LVSIL_NORMAL  ? &m_normalImages
                            : wParam == LVSIL_SMALL ? &m_smallImages
                            : wParam == LVSIL_STATE ? &m_stateImages
                                                    : nullptr;
@@ -1373,7 +1432,8 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_SETITEM:
         return item() && setItem(*item()) ? TRUE : FALSE;
     case LVM_SETITEMSTATE:
-        return item() && setItemState(static_cast<int>(wParam), item()->state, item()->stateMask) ? TRUE : FALSE;
+        return item() && setItemState(static_cast<int>(wParam), item()->state, item()->stateMask) ? TRUE
+                                                                                                  : FALSE;
     case LVM_GETITEMSTATE: {
         int index = static_cast<int>(wParam);
         return valid(index) ? static_cast<LRESULT>(m_items[static_cast<std::size_t>(index)].state &
@@ -1441,7 +1501,8 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETCOUNTPERPAGE:
         return perPage();
     case LVM_REDRAWITEMS:
-        for (int i = std::max(static_cast<int>(wParam), 0); i <= static_cast<int>(lParam) && i < count(); ++i) {
+        for (int i = std::max(static_cast<int>(wParam), 0); i <= static_cast<int>(lParam) && i < count();
+             ++i) {
             invalidateRow(i);
         }
         return TRUE;
@@ -1478,13 +1539,17 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return deleteColumn(static_cast<int>(wParam)) ? TRUE : FALSE;
     case LVM_GETCOLUMNWIDTH: {
         int index = static_cast<int>(wParam);
-        return index >= 0 && index < static_cast<int>(m_columns.size()) ? m_columns[static_cast<std::size_t>(index)].width
-                                                                         : 0;
+        return index >= 0 && index < static_cast<int>(m_columns.size())
+                   ? m_columns[static_cast<std::size_t>(index)].width
+                   : 0;
     }
     case LVM_SETCOLUMNWIDTH: {
         LVCOLUMN column{};
         column.mask = LVCF_WIDTH;
         column.cx = static_cast<SHORT>(LOWORD(lParam));
+        if (column.cx == LVSCW_AUTOSIZE || column.cx == LVSCW_AUTOSIZE_USEHEADER) {
+            column.cx = autoWidth(static_cast<int>(wParam), column.cx == LVSCW_AUTOSIZE_USEHEADER);
+        }
         return setColumn(static_cast<int>(wParam), column) ? TRUE : FALSE;
     }
     case LVM_EDITLABEL:

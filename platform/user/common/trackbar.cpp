@@ -21,12 +21,12 @@ constexpr int kTickLength = 3;
 constexpr int kChannelThickness = 4;
 
 class Trackbar {
-public:
+  public:
     explicit Trackbar(HWND handle) : m_handle(handle) {}
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-private:
+  private:
     DWORD style() const { return static_cast<DWORD>(GetWindowLong(m_handle, GWL_STYLE)); }
     bool vertical() const { return (style() & TBS_VERT) != 0; }
     int pageSize() const { return m_pageSize > 0 ? m_pageSize : std::max((m_max - m_min) / 5, 1); }
@@ -40,7 +40,9 @@ private:
     bool ticksBefore() const { return (style() & (TBS_TOP | TBS_BOTH)) != 0; }
     bool ticksAfter() const { return (style() & TBS_TOP) == 0 || (style() & TBS_BOTH) != 0; }
     int thumbAcrossStart() const { return kEdge + (ticksBefore() ? tickSpace() : 0); }
-    int thumbAcrossEnd() const { return std::max(breadth() - kEdge - (ticksAfter() ? tickSpace() : 0), thumbAcrossStart() + 1); }
+    int thumbAcrossEnd() const {
+        return std::max(breadth() - kEdge - (ticksAfter() ? tickSpace() : 0), thumbAcrossStart() + 1);
+    }
     RECT makeRect(int alongStart, int alongEnd, int acrossStart, int acrossEnd) const;
     int pixelOf(int position) const;
     int positionAt(int pixel) const;
@@ -91,7 +93,8 @@ int Trackbar::breadth() const {
 }
 
 RECT Trackbar::makeRect(int alongStart, int alongEnd, int acrossStart, int acrossEnd) const {
-    return vertical() ? RECT{acrossStart, alongStart, acrossEnd, alongEnd} : RECT{alongStart, acrossStart, alongEnd, acrossEnd};
+    return vertical() ? RECT{acrossStart, alongStart, acrossEnd, alongEnd}
+                      : RECT{alongStart, acrossStart, alongEnd, acrossEnd};
 }
 
 int Trackbar::pixelOf(int position) const {
@@ -99,7 +102,8 @@ int Trackbar::pixelOf(int position) const {
         return firstPixel();
     }
     long long span = lastPixel() - firstPixel();
-    return firstPixel() + static_cast<int>((static_cast<long long>(position - m_min) * span) / (m_max - m_min));
+    return firstPixel() +
+           static_cast<int>((static_cast<long long>(position - m_min) * span) / (m_max - m_min));
 }
 
 int Trackbar::positionAt(int pixel) const {
@@ -115,7 +119,8 @@ int Trackbar::positionAt(int pixel) const {
 
 RECT Trackbar::thumbRect() const {
     int center = pixelOf(m_position);
-    return makeRect(center - kThumbLength / 2, center + kThumbLength / 2 + 1, thumbAcrossStart(), thumbAcrossEnd());
+    return makeRect(center - kThumbLength / 2, center + kThumbLength / 2 + 1, thumbAcrossStart(),
+                    thumbAcrossEnd());
 }
 
 RECT Trackbar::channelRect() const {
@@ -182,6 +187,8 @@ void Trackbar::stylusDown(POINT point) {
         return;
     }
     // A tap on the channel moves the thumb a page towards the stylus.
+    // FIXME: holding the stylus on the channel steps once; it does not repeat until the thumb
+    // reaches the stylus.
     m_tracking = Tracking::Page;
     if (at < center) {
         step(TB_PAGEUP, m_position - pageSize());
@@ -248,8 +255,8 @@ void Trackbar::paint(HDC dc) {
     GetClientRect(m_handle, &client);
     HBRUSH background = nullptr;
     if (HWND parent = GetParent(m_handle)) {
-        background = reinterpret_cast<HBRUSH>(
-            SendMessage(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(m_handle)));
+        background = reinterpret_cast<HBRUSH>(SendMessage(
+            parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(m_handle)));
     }
     FillRect(dc, &client, background ? background : GetSysColorBrush(COLOR_STATIC));
 
