@@ -87,12 +87,13 @@ void onPaintDialog(HWND dialog) {
 }
 
 void resizeDialogToScreen(HWND dialog) {
-    SetWindowPos(dialog, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - BARS_HEIGHT,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(dialog, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                 GetSystemMetrics(SM_CYSCREEN) - BARS_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void releaseDialogLook(HWND dialog) {
-    for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+    for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr;
+         control = GetWindow(control, GW_HWNDNEXT)) {
         LONG_PTR flags = GetWindowLongPtr(control, GWL_USERDATA);
         if ((flags & STATIC_FONT_OWNED) == 0)
             continue;

@@ -29,7 +29,8 @@ void addRingTones(HWND dialog, const WCHAR* pattern) {
         // A folder in the ring tone folder is no ring tone.
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             continue;
-        SendDlgItemMessage(dialog, IDC_RING_TONE_FILES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
+        SendDlgItemMessage(dialog, IDC_RING_TONE_FILES, LB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(found.cFileName));
         WCHAR shown[MAX_PATH] = {};
         lstrcpyn(shown, found.cFileName, MAX_PATH);
         for (WCHAR* character = shown; *character != 0; ++character) {
@@ -54,7 +55,8 @@ void fillRingTones(HWND dialog) {
 // The whole file name at an index of the hidden list; false when there is none.
 bool ringToneFile(HWND dialog, int index, WCHAR* name, int nameUnits) {
     name[0] = 0;
-    LRESULT length = SendDlgItemMessage(dialog, IDC_RING_TONE_FILES, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    LRESULT length =
+        SendDlgItemMessage(dialog, IDC_RING_TONE_FILES, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == LB_ERR || length >= nameUnits)
         return false;
     return SendDlgItemMessage(dialog, IDC_RING_TONE_FILES, LB_GETTEXT, static_cast<WPARAM>(index),
@@ -85,7 +87,9 @@ int comboSelection(HWND dialog, int controlId) {
     return selected == CB_ERR ? -1 : static_cast<int>(selected);
 }
 
-bool fileExists(const WCHAR* path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+bool fileExists(const WCHAR* path) {
+    return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 BOOL onInitDialog(HWND dialog) {
     if (!initDialogLook(dialog)) {
@@ -98,7 +102,8 @@ BOOL onInitDialog(HWND dialog) {
 
     for (int ringType = 0; ringType < RING_TYPE_COUNT; ++ringType) {
         WCHAR name[RING_TYPE_NAME_UNITS] = {};
-        LoadString(programInstance, static_cast<UINT>(IDS_RING_TYPE_NAME + ringType), name, RING_TYPE_NAME_UNITS);
+        LoadString(programInstance, static_cast<UINT>(IDS_RING_TYPE_NAME + ringType), name,
+                   RING_TYPE_NAME_UNITS);
         SendDlgItemMessage(dialog, IDC_RING_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     }
     fillRingTones(dialog);
@@ -124,8 +129,8 @@ BOOL onInitDialog(HWND dialog) {
             SendDlgItemMessage(dialog, IDC_RING_TONE, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     }
 
-    SendDlgItemMessage(dialog, IDC_VIBRATE_ONLY, BM_SETCHECK, profileRecord.vibrate != 0 ? BST_CHECKED : BST_UNCHECKED,
-                       0);
+    SendDlgItemMessage(dialog, IDC_VIBRATE_ONLY, BM_SETCHECK,
+                       profileRecord.vibrate != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
 
     // The status cycle goes on while the editor is open and checks the handset against the
     // working copy, so that copy goes back to the current profile until the editor closes.
@@ -188,7 +193,8 @@ void onOk(HWND dialog) {
     }
     int ringTone = comboSelection(dialog, IDC_RING_TONE);
     WCHAR sound[MAX_PATH] = {};
-    if (ringTone >= 0 && ringToneFile(dialog, ringTone, sound, MAX_PATH) && lstrcmpi(sound, profileRecord.sound) != 0) {
+    if (ringTone >= 0 && ringToneFile(dialog, ringTone, sound, MAX_PATH) &&
+        lstrcmpi(sound, profileRecord.sound) != 0) {
         lstrcpyn(profileRecord.sound, sound, PROFILE_SOUND_UNITS);
         changed = true;
     }

@@ -30,9 +30,13 @@ const int RESIZED_COLUMN_MARGIN = 40;
 // causes do not mark the rows again.
 bool markingRows = false;
 
-HWND profileList(HWND dialog) { return GetDlgItem(dialog, IDC_PROFILE_LIST); }
+HWND profileList(HWND dialog) {
+    return GetDlgItem(dialog, IDC_PROFILE_LIST);
+}
 
-int rowCount(HWND list) { return static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); }
+int rowCount(HWND list) {
+    return static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+}
 
 void setRowState(HWND list, int row, UINT state, UINT stateMask) {
     LVITEM item = {};
@@ -52,7 +56,8 @@ int rowProfile(HWND list, int row) {
 }
 
 int rowStateImage(HWND list, int row) {
-    UINT state = static_cast<UINT>(SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+    UINT state =
+        static_cast<UINT>(SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
     return static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12);
 }
 
@@ -83,8 +88,8 @@ void createStateImages() {
         return;
     const int icons[] = {IDI_PROFILE_UNCHOSEN, IDI_PROFILE_CHOSEN};
     for (int iconId : icons) {
-        HICON icon = static_cast<HICON>(
-            LoadImage(programInstance, MAKEINTRESOURCE(iconId), IMAGE_ICON, ICON_SIZE, ICON_SIZE, LR_DEFAULTCOLOR));
+        HICON icon = static_cast<HICON>(LoadImage(programInstance, MAKEINTRESOURCE(iconId), IMAGE_ICON,
+                                                  ICON_SIZE, ICON_SIZE, LR_DEFAULTCOLOR));
         if (icon == nullptr)
             continue;
         ImageList_AddIcon(profileImageList, icon);
@@ -208,7 +213,8 @@ void onEndLabelEdit(HWND dialog, const NMLVDISPINFO* info) {
         LVITEM item = {};
         item.iSubItem = 0;
         item.pszText = profileRecord.name;
-        SendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(info->item.iItem), reinterpret_cast<LPARAM>(&item));
+        SendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(info->item.iItem),
+                    reinterpret_cast<LPARAM>(&item));
     }
     loadPhoneProfile(appSettings.phoneProfile);
 }
@@ -264,13 +270,14 @@ void onSize(HWND dialog) {
     }
     HWND list = profileList(dialog);
     if (list != nullptr) {
-        MoveWindow(list, LIST_X, LIST_Y, screenWidth - LIST_WIDTH_MARGIN, screenHeight - LIST_HEIGHT_MARGIN, TRUE);
+        MoveWindow(list, LIST_X, LIST_Y, screenWidth - LIST_WIDTH_MARGIN, screenHeight - LIST_HEIGHT_MARGIN,
+                   TRUE);
         SendMessage(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(screenWidth - RESIZED_COLUMN_MARGIN, 0));
     }
     HWND edit = GetDlgItem(dialog, IDC_PROFILE_EDIT);
     if (edit != nullptr) {
-        MoveWindow(edit, screenWidth - EDIT_RIGHT_MARGIN, screenHeight - EDIT_BOTTOM_MARGIN, EDIT_WIDTH, EDIT_HEIGHT,
-                   TRUE);
+        MoveWindow(edit, screenWidth - EDIT_RIGHT_MARGIN, screenHeight - EDIT_BOTTOM_MARGIN, EDIT_WIDTH,
+                   EDIT_HEIGHT, TRUE);
     }
 }
 
