@@ -3,7 +3,6 @@
 #include "shell/pocketpc_dialogs.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "kernel/kernel.h"
 #include "platform/gdi.h"
@@ -15,21 +14,13 @@ using namespace platform::user;
 
 namespace {
 
-// The input panel of each booted machine; a new machine starts with it down.
-struct CurrentPanel {
-    const kernel::Kernel* kernel = nullptr;
-    std::filesystem::path image;
+// The input panel of the booted machine; every boot starts with it down.
+struct InputPanel {
     bool up = false;
 };
 
-CurrentPanel& currentPanel() {
-    static CurrentPanel panel;
-    const kernel::Kernel* running = kernel::currentKernel();
-    std::filesystem::path image = running ? running->config().imageDir : std::filesystem::path();
-    if (panel.kernel != running || panel.image != image) {
-        panel = CurrentPanel{running, std::move(image), false};
-    }
-    return panel;
+InputPanel& currentPanel() {
+    return kernel::runningKernel().attachment<InputPanel>([] { return std::make_unique<InputPanel>(); });
 }
 
 RECT inputPanelRect() {
@@ -63,7 +54,7 @@ void placeMenuBar(HWND bar) {
 }
 
 void setInputPanel(bool up) {
-    CurrentPanel& panel = currentPanel();
+    InputPanel& panel = currentPanel();
     if (panel.up == up) {
         return;
     }
