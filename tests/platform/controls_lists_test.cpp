@@ -1,5 +1,7 @@
 // List boxes and drop-down list combo boxes: sorting and finding, item data, hidden stores,
 // choosing by the stylus and the keys, scrolling, and the combo's drop-down list.
+#include <algorithm>
+
 #include "controls_fixture.h"
 
 using namespace controls_testing;
@@ -211,6 +213,32 @@ TEST_F(ComboTest, KeysChangeTheSelectionAndTheListMessagesWorkAsTheListBoxes) {
     EXPECT_EQ(text(combo), u"");
     EXPECT_EQ(send(combo, CB_SETCURSEL, 5), CB_ERR);
     EXPECT_EQ(send(combo, CB_GETCOUNT), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListsTest, ADropDownComboHasAnEditForItsTextThatFollowsTheChosenItem) {
+    start([](HWND host) {
+        HWND combo = CreateWindowEx(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10, 10, 120, 100,
+                                    host, idOf(4), nullptr, nullptr);
+        for (const char16_t* item : {u"Normal", u"Silent"}) {
+            SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        }
+    });
+    HWND combo = control(4);
+    HWND edit = nullptr;
+    machine->execute([&] { edit = GetWindow(combo, GW_CHILD); });
+    ASSERT_NE(edit, nullptr);
+    send(combo, CB_SETCURSEL, 1);
+    EXPECT_EQ(text(edit), u"Silent");
+    EXPECT_EQ(text(combo), u"Silent");
+    EXPECT_TRUE(g_notes.empty());
+    focus(combo);
+    machine->typeText(u"x");
+    EXPECT_EQ(text(combo), u"xSilent");
+    EXPECT_NE(std::find(g_notes.begin(), g_notes.end(), "command 4 5"), g_notes.end());
 }
 
 } // namespace

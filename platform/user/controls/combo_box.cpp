@@ -13,12 +13,17 @@ namespace {
 constexpr int kButtonWidth = 13;
 constexpr int kMinimumRows = 3;
 constexpr int kDefaultRows = 8;
+constexpr int kEditId = 1001;
+constexpr WORD kEditChange = 5; // CBN_EDITCHANGE
+constexpr WORD kEditUpdate = 6; // CBN_EDITUPDATE
 
 struct ComboState : ControlBase {
     ListModel list;
     int dropHeight = 0; // the height asked for at creation: the field and its list
     HWND dropDown = nullptr;
     bool focused = false;
+    HWND edit = nullptr;      // CBS_DROPDOWN: the field is an edit
+    bool settingEdit = false; // the combo itself is changing the edit's text
 };
 
 struct ComboListState : ControlState {
@@ -72,6 +77,30 @@ void syncText(HWND handle, ComboState& state) {
     }
     int selection = state.list.selection();
     window->text = state.list.valid(selection) ? state.list.item(selection).text : std::u16string();
+    if (state.edit) {
+        state.settingEdit = true;
+        std::u16string text = window->text;
+        SetWindowText(state.edit, text.c_str());
+        state.settingEdit = false;
+    }
+}
+
+/// The text of a drop-down combo's edit becomes the combo's text; the parent hears of it when
+/// the user changed it.
+void editChanged(HWND handle, ComboState& state, WORD code) {
+    if (state.settingEdit) {
+        return;
+    }
+    if (code == EN_CHANGE) {
+        if (Window* window = windowManager().find(handle); window && state.edit) {
+            if (Window* edit = windowManager().find(state.edit)) {
+                window->text = edit->text;
+            }
+        }
+        notifyParent(handle, kEditChange);
+    } else if (code == EN_UPDATE) {
+        notifyParent(handle, kEditUpdate);
+    }
 }
 
 int listRows(const ComboState& state, int fieldHeight, int itemHeight) {
@@ -166,7 +195,8 @@ void paintCombo(HWND handle, ComboState& state) {
     RECT button{client.right - kButtonWidth, client.top, client.right, client.bottom};
     FillRect(dc, &button, state.dropDown ? GetSysColorBrush(COLOR_HIGHLIGHT) : GetSysColorBrush(COLOR_BTNFACE));
     frameRect(dc, button, enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
-    HPEN pen = CreatePen(PS_SOLID, 1, enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
+    COLORREF arrow = !enabled ? GetSysColor(COLOR_GRAYTEXT) : state.dropDown ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0);
+    HPEN pen = CreatePen(PS_SOLID, 1, arrow);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     int cx = (button.left + button.right) / 2;
     int cy = (button.top + button.bottom) / 2 - 1;
@@ -183,7 +213,7 @@ void paintCombo(HWND handle, ComboState& state) {
         text = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
     int selection = state.list.selection();
-    if (state.list.valid(selection)) {
+    if (state.list.valid(selection) && !state.edit) {
         SetTextColor(dc, text);
         SetBkMode(dc, TRANSPARENT);
         HGDIOBJ oldFont = SelectObject(dc, fontOf(state));
@@ -206,6 +236,16 @@ LRESULT comboProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
             if (create->cy > fieldHeight) {
                 SetWindowPos(handle, nullptr, 0, 0, create->cx, fieldHeight,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+            }
+            if ((static_cast<DWORD>(create->style) & CBS_DROPDOWNLIST) == CBS_DROPDOWN) {
+                RECT client{};
+                GetClientRect(handle, &client);
+                state->edit = CreateWindowEx(0, u"EDIT", create->lpszName,
+                                             WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1,
+                                             std::max(0, static_cast<int>(client.right) - kButtonWidth - 1),
+                                             std::max(0, static_cast<int>(client.bottom) - 2), handle,
+                                             reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kEditId)),
+                                             create->hInstance, nullptr);
             }
         }
         return 0;
@@ -242,7 +282,18 @@ LRESULT comboProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_COMMAND:
+        if (state->edit && reinterpret_cast<HWND>(lParam) == state->edit) {
+            editChanged(handle, *state, HIWORD(wParam));
+        }
+        return 0;
     case WM_SETTEXT:
+        if (state->edit) {
+            state->settingEdit = true;
+            SetWindowText(state->edit, reinterpret_cast<LPCWSTR>(lParam));
+            state->settingEdit = false;
+            return DefWindowProc(handle, message, wParam, lParam);
+        }
         // A drop-down list shows only its items: text that names one selects it.
         if (lParam) {
             int found = static_cast<int>(state->list.apply(ListOperation::FindStringExact, static_cast<WPARAM>(-1),
@@ -277,6 +328,12 @@ LRESULT comboProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     }
     case WM_SETFOCUS:
+        if (state->edit) {
+            // The edit takes the keys of a drop-down combo.
+            SetFocus(state->edit);
+            notifyParent(handle, CBN_SETFOCUS);
+            return 0;
+        }
         state->focused = true;
         InvalidateRect(handle, nullptr, TRUE);
         notifyParent(handle, CBN_SETFOCUS);

@@ -98,17 +98,24 @@ public:
             std::size_t paragraphEnd = brk == std::u16string::npos ? t.size() : brk;
             std::size_t contentEnd = paragraphEnd > start && t[paragraphEnd - 1] == u'\r' ? paragraphEnd - 1 : paragraphEnd;
             std::size_t lineStart = start;
-            while (wrap && lineStart < contentEnd && widthOf(dc, lineStart, contentEnd - lineStart) > width) {
-                // The longest run that fits, broken after a space when there is one.
+            while (wrap && lineStart < contentEnd) {
+                // The longest run that fits (at least one character), broken after a space when
+                // there is one; measuring grows the run one character at a time.
                 std::size_t fit = lineStart + 1;
                 while (fit < contentEnd && widthOf(dc, lineStart, fit + 1 - lineStart) <= width) {
                     ++fit;
                 }
-                std::size_t space = t.rfind(u' ', fit - 1);
-                std::size_t end = (space != std::u16string::npos && space >= lineStart && space + 1 < contentEnd + 1 &&
-                                   space + 1 > lineStart)
+                if (fit == contentEnd) {
+                    break;
+                }
+                std::size_t space = t.rfind(u' ', fit);
+                std::size_t end = (space != std::u16string::npos && space >= lineStart && space + 1 > lineStart &&
+                                   space < fit)
                                       ? space + 1
                                       : fit;
+                if (t[fit] == u' ') {
+                    end = fit + 1; // the space that overflows ends this line
+                }
                 out.push_back(Line{lineStart, end - lineStart});
                 lineStart = end;
             }
