@@ -398,6 +398,28 @@ TEST_F(PhoneDialogs, ChoosingTheCurrentProfileAgainAppliesNothing) {
         << "nothing was applied";
 }
 
+// The status cycles go on while the dialogs are open; they must go on checking the handset against
+// the current profile, not against whichever profile a dialog loaded last.
+TEST_F(PhoneDialogs, AnOpenListOrEditorLeavesTheCurrentProfileMatching) {
+    HWND dialog = openList();
+    tapRow(item(dialog, LIST), 1);
+    ok(dialog);
+    ASSERT_EQ(phoneProfile(), 1);
+
+    dialog = openList();
+    m_machine->runFor(TWO_CYCLES_MS);
+    EXPECT_EQ(phoneProfile(), 1) << "the list open";
+    HWND list = item(dialog, LIST);
+    tapRow(list, 4);
+    HWND editor = openEditor(dialog);
+    m_machine->runFor(TWO_CYCLES_MS);
+    EXPECT_EQ(phoneProfile(), 1) << "the editor open on another profile";
+    ok(editor);
+    tapRow(list, 1);
+    ok(dialog);
+    EXPECT_EQ(phoneProfile(), 1);
+}
+
 TEST_F(PhoneDialogs, OnlyTheTitleBarFormOfOkClosesTheList) {
     HWND dialog = openList();
     send(dialog, WM_COMMAND, IDOK, 0);
