@@ -58,8 +58,10 @@ Outcome connectionCommand(CommandContext& context, const Word& word, ConnectionK
         phase = ConnectionPhase::Connected;
     } else if (word.text == "dialing") {
         phase = ConnectionPhase::Dialling;
+    } else if (word.text == "noaddress") {
+        phase = ConnectionPhase::ConnectedWithoutAddress;
     } else if (word.text != "down") {
-        return Outcome::error("expected up, dialing or down: " + word.text);
+        return Outcome::error("expected up, noaddress, dialing or down: " + word.text);
     }
     context.machine.execute([&] {
         platform::hardware::HardwareModel& model = platform::hardware::hardware();

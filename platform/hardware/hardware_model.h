@@ -13,7 +13,8 @@
 //   these figures; they are a setting of the simulation. (Storage lives with the file system.)
 // - Connections. At most one desktop pass-through and one cellular (GPRS) data connection. The
 //   list is in a fixed order, the pass-through first, as the platform lists the cable before the
-//   radio. A connection is either dialling (not yet connected, no address) or connected. Each one
+//   radio. A connection is dialling (not yet connected, no address), connected, or connected
+//   without an address yet (listed as connected; the device keeps the loop-back address). Each one
 //   listed gets a fresh handle, never reused, so a handle of a connection that has gone fails.
 //   Addresses: the cellular connection 10.64.12.7, the pass-through 169.254.2.2. The device's
 //   host address is that of the connection that was connected last and is still up, or the
@@ -52,7 +53,9 @@ struct MemoryFigures {
 };
 
 enum class ConnectionKind { Desktop, Cellular };
-enum class ConnectionPhase { Dialling, Connected };
+/// Dialling; connected with its address; or connected while the network has not given it an
+/// address yet (the device then still answers to the loop-back address).
+enum class ConnectionPhase { Dialling, Connected, ConnectedWithoutAddress };
 
 struct Connection {
     HRASCONN handle{};

@@ -22,7 +22,7 @@ template <std::size_t N> void copyText(WCHAR (&target)[N], std::u16string_view t
 }
 
 RASCONNSTATE stateOf(const Connection& connection) {
-    return connection.phase == ConnectionPhase::Connected ? RASCS_Connected : RASCS_ConnectDevice;
+    return connection.phase == ConnectionPhase::Dialling ? RASCS_ConnectDevice : RASCS_Connected;
 }
 
 } // namespace
