@@ -383,6 +383,11 @@ class ActiveTracker {
 public:
     explicit ActiveTracker(PopupTracker& tracker) : m_tracker(tracker) { g_tracker = &tracker; }
     ~ActiveTracker() {
+        if (!currentWindowManager()) {
+            // The machine is going away with the thread that tracked the menu.
+            g_tracker = nullptr;
+            return;
+        }
         if (GetCapture() && !m_tracker.levels.empty() && GetCapture() == m_tracker.levels.front().window) {
             ReleaseCapture();
         }
