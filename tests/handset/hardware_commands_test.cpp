@@ -204,8 +204,8 @@ TEST_F(HardwareCommandsTest, ABadArgumentIsAnErrorAndChangesNothing) {
         {"storage 5 6", "FREE is more than TOTAL: 6 > 5"},
         {"alarm 3 on", "N: number out of range: 3"},
         {"alarm 0 maybe", "expected on or off: maybe"},
-        {"gprs sideways", "expected up, dialing or down: sideways"},
-        {"desktop", "usage: desktop up|dialing|down"},
+        {"gprs sideways", "expected up, noaddress, dialing or down: sideways"},
+        {"desktop", "usage: desktop up|noaddress|dialing|down"},
         {"messenger credentials yes", "expected on or off: yes"},
     };
     run("gprs up\nalarm 1 on\n");
