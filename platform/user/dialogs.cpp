@@ -5,6 +5,8 @@
 #include "platform/resources.h"
 #include "platform/host/utf.h"
 #include "user/activation.h"
+#include "user/common/common_controls_registry.h"
+#include "user/controls/standard_controls.h"
 #include "user/dialog_manager.h"
 #include "user/window_manager.h"
 
@@ -37,33 +39,6 @@ LRESULT dialogClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lP
         }
     }
     return defaultDialogProcessing(handle, message, wParam, lParam);
-}
-
-LRESULT buttonProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* window = windowManager().find(handle);
-    if (!window) {
-        return 0;
-    }
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        if ((window->style & WS_DISABLED) == 0) {
-            window->pressed = true;
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (window->pressed) {
-            window->pressed = false;
-            HWND parent = window->parent;
-            SendMessage(parent, WM_COMMAND, MAKEWPARAM(window->id, BN_CLICKED), reinterpret_cast<LPARAM>(handle));
-        }
-        return 0;
-    case BM_CLICK:
-        SendMessage(handle, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-        SendMessage(handle, WM_LBUTTONUP, 0, 0);
-        return 0;
-    default:
-        return DefWindowProc(handle, message, wParam, lParam);
-    }
 }
 
 INT_PTR messageBoxProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM) {
@@ -104,13 +79,6 @@ std::vector<ButtonSpec> buttonsOf(UINT type) {
 } // namespace
 
 namespace platform::user {
-// Provided by the standard and common control libraries (user/controls, user/common); weak, so
-// that the window system still boots with its stand-in classes while they are left out.
-[[gnu::weak]] void registerStandardControls(WindowManager& manager);
-[[gnu::weak]] void registerCommonControls(WindowManager& manager);
-} // namespace platform::user
-
-namespace platform::user {
 
 void registerSystemClasses(WindowManager& manager) {
     auto add = [&](const char16_t* name, WNDPROC procedure, bool whiteBackground) {
@@ -125,16 +93,8 @@ void registerSystemClasses(WindowManager& manager) {
         manager.registerClass(windowClass);
     };
     add(u"Dialog", dialogClassProcedure, true);
-    // The control libraries register their classes when they are part of the build; the simple
-    // button and static below stand in only for classes nobody else provides.
-    if (registerStandardControls) {
-        registerStandardControls(manager);
-    }
-    if (registerCommonControls) {
-        registerCommonControls(manager);
-    }
-    add(u"BUTTON", buttonProcedure, true);
-    add(u"STATIC", DefWindowProc, true);
+    registerStandardControls(manager);
+    registerCommonControls(manager);
 }
 
 INT_PTR runModalLoop(HWND dialog, HWND owner) {

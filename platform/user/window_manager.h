@@ -69,7 +69,6 @@ struct Window {
     bool needsPaint = false;
     bool needsErase = false;
     RECT updateRect{}; // client coordinates; meaningful while needsPaint
-    bool pressed = false; // a push button held down by the stylus
     std::unique_ptr<DialogState> dialog;
     std::unique_ptr<ControlState> control;
 
