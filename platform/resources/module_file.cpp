@@ -9,7 +9,7 @@ namespace platform::resources {
 
 namespace {
 
-// ELF64 field offsets and values, from the format's public specification.
+// ELF64 field offsets and values, as the format's public documentation gives them.
 constexpr std::size_t kHeaderSize = 64;
 constexpr std::size_t kSectionHeaderOffset = 40; // e_shoff
 constexpr std::size_t kSectionEntrySizeOffset = 58;
