@@ -1,13 +1,14 @@
 // The divert profile store: one subkey per profile with five text values.
 #include "divert_profiles.h"
 
+#include "registry_values.h"
+
 DivertProfile divertRecord = {};
 
 namespace {
 
-// Texts of a profile's key are read into a buffer of this many bytes.
-const DWORD PROFILE_TEXT_BYTES = 512;
-const int PROFILE_TEXT_UNITS = PROFILE_TEXT_BYTES / sizeof(WCHAR);
+// Texts of a profile's key are read into a buffer of this many units, 512 bytes.
+const int PROFILE_TEXT_UNITS = 256;
 
 void clearText(WCHAR* text, int count) {
     for (int i = 0; i < count; ++i)
@@ -26,21 +27,12 @@ void formatProfileKeyName(WCHAR* name, std::size_t count, int index) {
     _snwprintf(name, count, u"C%d", index);
 }
 
-// Reads a text value of whatever type into field. The buffer keeps one cleared unit past what is
-// read, so a stored text without a terminator still ends there.
+// Reads a text value of whatever type into field; a text longer than the buffer does not read and
+// leaves the field as it was.
 void readField(HKEY key, const WCHAR* valueName, WCHAR* field) {
     WCHAR text[PROFILE_TEXT_UNITS + 1];
-    clearText(text, PROFILE_TEXT_UNITS + 1);
-    DWORD size = PROFILE_TEXT_BYTES;
-    DWORD type = 0;
-    if (RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
-        ERROR_SUCCESS)
+    if (readTextValue(key, valueName, text, PROFILE_TEXT_UNITS))
         copyFieldText(field, DIVERT_FIELD_UNITS, text);
-}
-
-void writeField(HKEY key, const WCHAR* valueName, const WCHAR* field) {
-    DWORD size = static_cast<DWORD>((lstrlen(field) + 1) * sizeof(WCHAR));
-    RegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(field), size);
 }
 
 // A given number that is set needs the profile's number to be set and to match it; a given
@@ -94,33 +86,17 @@ void loadDivertProfile(int index) {
 }
 
 void saveDivertProfile(int index) {
-    HKEY softwareKey = nullptr;
-    HKEY norvKey = nullptr;
-    HKEY mainKey = nullptr;
-    HKEY profileKey = nullptr;
-    DWORD disposition = 0;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Software", 0, KEY_ALL_ACCESS, &softwareKey) != ERROR_SUCCESS)
+    WCHAR name[16] = {};
+    formatProfileKeyName(name, 16, index);
+    MainKeyPath path;
+    if (!openMainKeyPath(&path, name))
         return;
-    if (RegCreateKeyEx(softwareKey, u"Norv", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                       &norvKey, &disposition) == ERROR_SUCCESS) {
-        if (RegCreateKeyEx(norvKey, u"NorvPlus", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                           &mainKey, &disposition) == ERROR_SUCCESS) {
-            WCHAR name[16] = {};
-            formatProfileKeyName(name, 16, index);
-            if (RegCreateKeyEx(mainKey, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                               &profileKey, &disposition) == ERROR_SUCCESS) {
-                writeField(profileKey, u"Name", divertRecord.name);
-                writeField(profileKey, u"ALL", divertRecord.allCalls);
-                writeField(profileKey, u"NA", divertRecord.unavailable);
-                writeField(profileKey, u"NOANS", divertRecord.noAnswer);
-                writeField(profileKey, u"BUSY", divertRecord.busy);
-                RegCloseKey(profileKey);
-            }
-            RegCloseKey(mainKey);
-        }
-        RegCloseKey(norvKey);
-    }
-    RegCloseKey(softwareKey);
+    writeTextValue(path.subkey, u"Name", divertRecord.name);
+    writeTextValue(path.subkey, u"ALL", divertRecord.allCalls);
+    writeTextValue(path.subkey, u"NA", divertRecord.unavailable);
+    writeTextValue(path.subkey, u"NOANS", divertRecord.noAnswer);
+    writeTextValue(path.subkey, u"BUSY", divertRecord.busy);
+    closeMainKeyPath(&path);
 }
 
 int numbersMatch(const WCHAR* lineNumber, const WCHAR* profileNumber) {

@@ -4,6 +4,7 @@
 
 #include "phone_profiles.h"
 #include "program_start.h"
+#include "registry_values.h"
 #include "resource.h"
 #include "settings_store.h"
 
@@ -21,10 +22,9 @@ const int SYSTEM_VOLUME_LEVELS = 10;
 const int RINGER_VOLUME_LEVELS = 5;
 const DWORD FULL_VOLUME = 65535;
 
-// Texts of the sound settings are read into buffers of these many bytes.
-const DWORD RING_TONE_BYTES = 520;
-const DWORD SCRIPT_BYTES = 512;
-const int SCRIPT_UNITS = SCRIPT_BYTES / sizeof(WCHAR);
+// A ring script is read into a buffer of this many units, 512 bytes; the ring tone's sound and
+// directory into one of RING_TONE_DIRECTORY_UNITS units, 520 bytes.
+const int SCRIPT_UNITS = 256;
 
 // The volume popup of the taskbar: where its icon is tapped, measured from the right edge, and
 // the commands of its inner dialog.
@@ -66,21 +66,6 @@ void loadRingScript(std::int32_t ringType, WCHAR* script, int count) {
         LoadString(programInstance, IDS_RING_SCRIPT + static_cast<UINT>(ringType), script, count);
 }
 
-void writeText(HKEY key, const WCHAR* valueName, const WCHAR* text) {
-    DWORD size = static_cast<DWORD>((lstrlen(text) + 1) * sizeof(WCHAR));
-    RegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size);
-}
-
-LONG writeNumber(HKEY key, const WCHAR* valueName, DWORD value) {
-    return RegSetValueEx(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-}
-
-LONG createSubkey(HKEY parent, const WCHAR* name, HKEY* key) {
-    DWORD disposition = 0;
-    return RegCreateKeyEx(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key,
-                          &disposition);
-}
-
 void invalidateWindowOfClass(const WCHAR* className) {
     HWND window = FindWindow(className, nullptr);
     if (window != nullptr)
@@ -102,13 +87,8 @@ void loadRingToneDirectory() {
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, RING_CATEGORY_PATH, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
-    // One cleared unit past what is read ends a stored text that carries no terminator.
     WCHAR text[RING_TONE_DIRECTORY_UNITS + 1];
-    clearText(text, RING_TONE_DIRECTORY_UNITS + 1);
-    DWORD size = RING_TONE_BYTES;
-    DWORD type = 0;
-    if (RegQueryValueEx(key, u"Directory", nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
-        ERROR_SUCCESS)
+    if (readTextValue(key, u"Directory", text, RING_TONE_DIRECTORY_UNITS))
         lstrcpyn(ringToneDirectory, text, RING_TONE_DIRECTORY_UNITS);
     RegCloseKey(key);
 }
@@ -127,7 +107,8 @@ void setDeviceVolumes(std::int32_t systemVolume, std::int32_t ringerVolume) {
     if (createSubkey(controlPanelKey, u"SoundCategories", &categoriesKey) == ERROR_SUCCESS) {
         HKEY ringKey = nullptr;
         if (createSubkey(categoriesKey, u"Ring", &ringKey) == ERROR_SUCCESS) {
-            ringWritten = writeNumber(ringKey, u"InitVol", static_cast<DWORD>(ringerVolume)) == ERROR_SUCCESS;
+            ringWritten =
+                writeDwordValue(ringKey, u"InitVol", static_cast<DWORD>(ringerVolume)) == ERROR_SUCCESS;
             RegCloseKey(ringKey);
         }
         RegCloseKey(categoriesKey);
@@ -136,8 +117,8 @@ void setDeviceVolumes(std::int32_t systemVolume, std::int32_t ringerVolume) {
     if (ringWritten) {
         HKEY volumeKey = nullptr;
         if (createSubkey(controlPanelKey, u"Volume", &volumeKey) == ERROR_SUCCESS) {
-            writeNumber(volumeKey, u"Volume", waveVolume);
-            writeNumber(volumeKey, u"Ringer", ringerWord);
+            writeDwordValue(volumeKey, u"Volume", waveVolume);
+            writeDwordValue(volumeKey, u"Ringer", ringerWord);
             RegCloseKey(volumeKey);
         }
     }
@@ -153,11 +134,11 @@ void setRingTone(const WCHAR* sound, std::int32_t ringType) {
     if (createSubkey(controlPanelKey, u"Sounds", &soundsKey) == ERROR_SUCCESS) {
         HKEY ringToneKey = nullptr;
         if (createSubkey(soundsKey, u"RingTone0", &ringToneKey) == ERROR_SUCCESS) {
-            writeText(ringToneKey, u"Sound", sound);
+            writeTextValue(ringToneKey, u"Sound", sound);
             if (ringType != -1) {
                 WCHAR script[SCRIPT_UNITS] = {};
                 loadRingScript(ringType, script, SCRIPT_UNITS);
-                writeText(ringToneKey, u"Script", script);
+                writeTextValue(ringToneKey, u"Script", script);
             }
             RegCloseKey(ringToneKey);
         }
@@ -234,13 +215,7 @@ void readDeviceVolumes(std::int32_t* level, std::int32_t* ringVolume) {
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, RING_CATEGORY_PATH, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
-    DWORD data = 0;
-    DWORD size = sizeof(data);
-    DWORD type = 0;
-    if (RegQueryValueEx(key, u"InitVol", nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) ==
-            ERROR_SUCCESS &&
-        size == sizeof(data))
-        *ringVolume = static_cast<std::int32_t>(data);
+    readDwordValue(key, u"InitVol", ringVolume);
     RegCloseKey(key);
 }
 
@@ -252,20 +227,12 @@ void readRingTone(WCHAR* sound, std::int32_t* ringType) {
     if (RegOpenKeyEx(HKEY_CURRENT_USER, RING_TONE_PATH, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
 
-    // Both buffers keep one cleared unit past what is read, which ends a text stored without a
-    // terminator.
     WCHAR text[RING_TONE_DIRECTORY_UNITS + 1];
-    clearText(text, RING_TONE_DIRECTORY_UNITS + 1);
-    DWORD size = RING_TONE_BYTES;
-    DWORD type = 0;
-    if (RegQueryValueEx(key, u"Sound", nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
+    if (readTextValue(key, u"Sound", text, RING_TONE_DIRECTORY_UNITS))
         lstrcpyn(sound, text, RING_TONE_DIRECTORY_UNITS);
 
     WCHAR script[SCRIPT_UNITS + 1];
-    clearText(script, SCRIPT_UNITS + 1);
-    size = SCRIPT_BYTES;
-    if (RegQueryValueEx(key, u"Script", nullptr, &type, reinterpret_cast<BYTE*>(script), &size) ==
-        ERROR_SUCCESS) {
+    if (readTextValue(key, u"Script", script, SCRIPT_UNITS)) {
         for (std::int32_t candidate = 0; candidate < RING_TYPE_COUNT; ++candidate) {
             WCHAR known[SCRIPT_UNITS] = {};
             loadRingScript(candidate, known, SCRIPT_UNITS);

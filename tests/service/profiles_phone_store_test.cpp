@@ -9,6 +9,8 @@
 #include "support/booted_machine.h"
 
 #include "service/phone_profiles.cpp"
+// The value helpers that both profile stores and the sound settings use are built in once, here.
+#include "service/registry_values.cpp"
 
 // The module whose strings the defaults load; the application test sets it to the resident
 // program's module.
