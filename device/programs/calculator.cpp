@@ -3,14 +3,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
 #include "platform/gdi.h"
 #include "platform/host/utf.h"
-#include "platform/resources.h"
 #include "platform/user.h"
 
 namespace device::programs {
@@ -95,11 +94,9 @@ RECT keyRect(const RECT& client, std::size_t index) {
                 kDisplayHeight + (row + 1) * height};
 }
 
-void paintCalculator(HWND window, const CalculatorState& state) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
+void paintCalculator(const PaintSession& paint, const CalculatorState& state) {
+    HDC dc = paint.dc();
+    const RECT& client = paint.client();
     fillColor(dc, client, GetSysColor(COLOR_BTNFACE));
     fillColor(dc, RECT{4, 4, client.right - 4, kDisplayHeight - 4}, GetSysColor(COLOR_WINDOW));
     HFONT font = createFont(16, FW_BOLD);
@@ -113,75 +110,53 @@ void paintCalculator(HWND window, const CalculatorState& state) {
                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     DeleteObject(font);
-    EndPaint(window, &paint);
 }
 
-LRESULT calculatorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CalculatorState* state = stateOf<CalculatorState>(window);
-    switch (message) {
-    case WM_CREATE:
-        attachState(window, std::make_unique<CalculatorState>());
-        SetWindowText(window, u"Calculator");
-        return 0;
-    case WM_LBUTTONDOWN: {
-        if (!state) {
+/// The calculator's window: its state, pressed by taps on the keypad and by typed keys.
+class CalculatorWindow {
+  public:
+    explicit CalculatorWindow(HWND window) { SetWindowText(window, u"Calculator"); }
+
+    void paint(const PaintSession& paint) const { paintCalculator(paint, m_state); }
+
+    std::optional<LRESULT> onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        switch (message) {
+        case WM_LBUTTONDOWN:
+            onTap(window, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             return 0;
+        case WM_CHAR:
+            onKey(window, static_cast<char16_t>(wParam));
+            return 0;
+        default:
+            return std::nullopt;
         }
+    }
+
+  private:
+    void onTap(HWND window, POINT point) {
         RECT client{};
         GetClientRect(window, &client);
-        POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         for (std::size_t i = 0; i < kKeys.size(); ++i) {
             RECT key = keyRect(client, i);
             if (point.x >= key.left && point.x < key.right && point.y >= key.top && point.y < key.bottom) {
-                press(*state, kKeys[i]);
-                InvalidateRect(window, nullptr, TRUE);
-                break;
+                onKey(window, kKeys[i]);
+                return;
             }
         }
-        return 0;
     }
-    case WM_CHAR:
-        if (state) {
-            press(*state, static_cast<char16_t>(wParam));
-            InvalidateRect(window, nullptr, TRUE);
-        }
-        return 0;
-    case WM_PAINT:
-        if (state) {
-            paintCalculator(window, *state);
-            return 0;
-        }
-        break;
-    case WM_DESTROY:
-        detachState<CalculatorState>(window);
-        PostQuitMessage(0);
-        return 0;
-    default:
-        break;
+
+    void onKey(HWND window, char16_t key) {
+        press(m_state, key);
+        InvalidateRect(window, nullptr, TRUE);
     }
-    return DefWindowProc(window, message, wParam, lParam);
-}
+
+    CalculatorState m_state;
+};
 
 } // namespace
 
 int calculatorMain(HINSTANCE instance, LPCWSTR) {
-    if (bringExistingForward(kCalculatorClass)) {
-        return 0;
-    }
-    if (!registerProgramClass(instance, kCalculatorClass, calculatorProcedure, nullptr,
-                              LoadIcon(instance, MAKEINTRESOURCE(kProgramIconId)))) {
-        return 1;
-    }
-    RECT area = workArea();
-    HWND window =
-        CreateWindowEx(0, kCalculatorClass, u"Calculator", WS_POPUP | WS_VISIBLE, area.left, area.top,
-                       area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
-    if (!window) {
-        return 1;
-    }
-    SetForegroundWindow(window);
-    UpdateWindow(window);
-    return runMessageLoop();
+    return runProgram(instance, {kCalculatorClass, u"Calculator", programProcedure<CalculatorWindow>});
 }
 
 } // namespace device::programs

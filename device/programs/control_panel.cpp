@@ -44,10 +44,6 @@ struct PageState {
     WNDPROC dialogProcedure = nullptr; // the system dialog class's procedure, called for the rest
 };
 
-struct TabsState {
-    int selected = 0;
-};
-
 /// The page number of "cplmain.cpl,N[,...]"; nothing for any other command line.
 std::optional<int> pageNumber(std::u16string_view commandLine) {
     while (!commandLine.empty() && (commandLine.front() == u' ' || commandLine.front() == u'"')) {
@@ -79,63 +75,55 @@ const Page* findPage(int number) {
     return found == kPages.end() ? nullptr : &*found;
 }
 
-void paintTabs(HWND window, const TabsState& state) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
-    fillColor(dc, client, GetSysColor(COLOR_BTNFACE));
-    HFONT font = createFont(11, FW_NORMAL);
-    for (int i = 0; i < static_cast<int>(kClockTabs.size()); ++i) {
-        RECT tab{i * kClockTabWidth, 0, (i + 1) * kClockTabWidth, client.bottom};
-        if (i == state.selected) {
-            fillColor(dc, tab, GetSysColor(COLOR_WINDOW));
-        }
-        drawTextLine(dc, kClockTabs[static_cast<std::size_t>(i)], tab, font, GetSysColor(COLOR_BTNTEXT),
-                     DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
-    DeleteObject(font);
-    EndPaint(window, &paint);
-}
+/// The clock page's tab strip; its window text is the chosen tab.
+class ClockTabs {
+  public:
+    explicit ClockTabs(HWND window) { SetWindowText(window, kClockTabs[0]); }
 
-LRESULT tabsProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    TabsState* state = stateOf<TabsState>(window);
-    switch (message) {
-    case WM_CREATE:
-        attachState(window, std::make_unique<TabsState>());
-        SetWindowText(window, kClockTabs[0]);
-        return 0;
-    case WM_LBUTTONDOWN: {
-        int x = static_cast<short>(LOWORD(lParam));
-        int tab = x / kClockTabWidth;
-        if (state && x >= 0 && tab < static_cast<int>(kClockTabs.size()) && tab != state->selected) {
-            state->selected = tab;
-            SetWindowText(window, kClockTabs[static_cast<std::size_t>(tab)]);
-            InvalidateRect(window, nullptr, TRUE);
-            InvalidateRect(GetParent(window), nullptr, TRUE);
+    void paint(const PaintSession& paint) const {
+        HDC dc = paint.dc();
+        fillColor(dc, paint.client(), GetSysColor(COLOR_BTNFACE));
+        HFONT font = createFont(11, FW_NORMAL);
+        for (int i = 0; i < static_cast<int>(kClockTabs.size()); ++i) {
+            RECT tab{i * kClockTabWidth, 0, (i + 1) * kClockTabWidth, paint.client().bottom};
+            if (i == m_selected) {
+                fillColor(dc, tab, GetSysColor(COLOR_WINDOW));
+            }
+            drawTextLine(dc, kClockTabs[static_cast<std::size_t>(i)], tab, font, GetSysColor(COLOR_BTNTEXT),
+                         DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         }
-        return 0;
+        DeleteObject(font);
     }
-    case WM_PAINT:
-        if (state) {
-            paintTabs(window, *state);
+
+    std::optional<LRESULT> onMessage(HWND window, UINT message, WPARAM, LPARAM lParam) {
+        switch (message) {
+        case WM_LBUTTONDOWN:
+            onTap(window, static_cast<short>(LOWORD(lParam)));
             return 0;
+        default:
+            return std::nullopt;
         }
-        break;
-    case WM_DESTROY:
-        detachState<TabsState>(window);
-        return 0;
-    default:
-        break;
     }
-    return DefWindowProc(window, message, wParam, lParam);
-}
+
+  private:
+    void onTap(HWND window, int x) {
+        int tab = x / kClockTabWidth;
+        if (x < 0 || tab >= static_cast<int>(kClockTabs.size()) || tab == m_selected) {
+            return;
+        }
+        m_selected = tab;
+        SetWindowText(window, kClockTabs[static_cast<std::size_t>(tab)]);
+        InvalidateRect(window, nullptr, TRUE);
+        InvalidateRect(GetParent(window), nullptr, TRUE);
+    }
+
+    int m_selected = 0;
+};
 
 void paintPage(HWND window, const Page& page) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
+    PaintSession paint(window);
+    HDC dc = paint.dc();
+    const RECT& client = paint.client();
     fillColor(dc, client, GetSysColor(COLOR_WINDOW));
     HFONT bold = createFont(12, FW_BOLD);
     drawTextLine(dc, page.title, RECT{8, 4, client.right - 8, 22}, bold, RGB(0, 0, 156),
@@ -154,7 +142,6 @@ void paintPage(HWND window, const Page& page) {
     drawTextLine(dc, text, RECT{8, 30, client.right - 8, 48}, normal, GetSysColor(COLOR_WINDOWTEXT),
                  DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     DeleteObject(normal);
-    EndPaint(window, &paint);
 }
 
 LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -190,10 +177,7 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND openPage(HINSTANCE instance, const Page& page) {
-    RECT area = workArea();
-    HWND window =
-        CreateWindowEx(0, u"Dialog", page.title, WS_POPUP | WS_CAPTION | WS_VISIBLE, area.left, area.top,
-                       area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+    HWND window = createWorkAreaWindow(instance, u"Dialog", page.title, WS_POPUP | WS_CAPTION | WS_VISIBLE);
     if (!window) {
         return nullptr;
     }
@@ -226,7 +210,8 @@ int controlPanelMain(HINSTANCE instance, LPCWSTR commandLine) {
     if (bringExistingForward(u"Dialog", page->title)) {
         return 0;
     }
-    if (!registerProgramClass(instance, kTabStripClass, tabsProcedure, nullptr) ||
+    if (!registerProgramClass(instance, kTabStripClass, programProcedure<ClockTabs, OnDestroy::KeepRunning>,
+                              nullptr) ||
         !openPage(instance, *page)) {
         return 1;
     }

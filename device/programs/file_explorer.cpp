@@ -1,6 +1,6 @@
 // File Explorer: a window that lists the entries of \My Documents, folders first.
 #include <algorithm>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +8,6 @@
 #include "device/programs/programs.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
-#include "platform/resources.h"
 #include "platform/user.h"
 
 namespace device::programs {
@@ -22,10 +21,6 @@ constexpr int kRowHeight = 18;
 struct Entry {
     std::u16string name;
     bool folder = false;
-};
-
-struct ExplorerState {
-    std::vector<Entry> entries;
 };
 
 std::vector<Entry> listFolder(const std::u16string& folder) {
@@ -46,80 +41,57 @@ std::vector<Entry> listFolder(const std::u16string& folder) {
     return entries;
 }
 
-void paintExplorer(HWND window, const ExplorerState& state) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
-    fillColor(dc, client, GetSysColor(COLOR_WINDOW));
-    HFONT bold = createFont(12, FW_BOLD);
-    drawTextLine(dc, u"My Documents", RECT{4, 0, client.right - 4, kRowHeight}, bold,
-                 GetSysColor(COLOR_WINDOWTEXT), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    DeleteObject(bold);
-    HFONT normal = createFont(11, FW_NORMAL);
-    int y = kRowHeight + 2;
-    for (const Entry& entry : state.entries) {
-        std::u16string line = entry.folder ? u"[" + entry.name + u"]" : entry.name;
-        drawTextLine(dc, line, RECT{8, y, client.right - 4, y + kRowHeight}, normal,
-                     GetSysColor(COLOR_WINDOWTEXT), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-        y += kRowHeight;
-    }
-    DeleteObject(normal);
-    EndPaint(window, &paint);
-}
+/// File Explorer's window: the entries of the folder, listed again whenever it comes to the front.
+class ExplorerWindow {
+  public:
+    explicit ExplorerWindow(HWND) : m_entries(listFolder(kFolder)) {}
 
-LRESULT explorerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    ExplorerState* state = stateOf<ExplorerState>(window);
-    switch (message) {
-    case WM_CREATE: {
-        auto created = std::make_unique<ExplorerState>();
-        created->entries = listFolder(kFolder);
-        attachState(window, std::move(created));
-        return 0;
-    }
-    case WM_ACTIVATE:
-        // Coming back to the front shows the folder as it is now.
-        if (state && LOWORD(wParam) != WA_INACTIVE) {
-            state->entries = listFolder(kFolder);
-            InvalidateRect(window, nullptr, TRUE);
+    void paint(const PaintSession& paint) const {
+        HDC dc = paint.dc();
+        const RECT& client = paint.client();
+        fillColor(dc, client, GetSysColor(COLOR_WINDOW));
+        HFONT bold = createFont(12, FW_BOLD);
+        drawTextLine(dc, u"My Documents", RECT{4, 0, client.right - 4, kRowHeight}, bold,
+                     GetSysColor(COLOR_WINDOWTEXT), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DeleteObject(bold);
+        HFONT normal = createFont(11, FW_NORMAL);
+        int y = kRowHeight + 2;
+        for (const Entry& entry : m_entries) {
+            std::u16string line = entry.folder ? u"[" + entry.name + u"]" : entry.name;
+            drawTextLine(dc, line, RECT{8, y, client.right - 4, y + kRowHeight}, normal,
+                         GetSysColor(COLOR_WINDOWTEXT),
+                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+            y += kRowHeight;
         }
-        return 0;
-    case WM_PAINT:
-        if (state) {
-            paintExplorer(window, *state);
+        DeleteObject(normal);
+    }
+
+    std::optional<LRESULT> onMessage(HWND window, UINT message, WPARAM wParam, LPARAM) {
+        switch (message) {
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                onActivate(window);
+            }
             return 0;
+        default:
+            return std::nullopt;
         }
-        break;
-    case WM_DESTROY:
-        detachState<ExplorerState>(window);
-        PostQuitMessage(0);
-        return 0;
-    default:
-        break;
     }
-    return DefWindowProc(window, message, wParam, lParam);
-}
+
+  private:
+    // Coming back to the front shows the folder as it is now.
+    void onActivate(HWND window) {
+        m_entries = listFolder(kFolder);
+        InvalidateRect(window, nullptr, TRUE);
+    }
+
+    std::vector<Entry> m_entries;
+};
 
 } // namespace
 
 int fileExplorerMain(HINSTANCE instance, LPCWSTR) {
-    if (bringExistingForward(kExplorerClass)) {
-        return 0;
-    }
-    if (!registerProgramClass(instance, kExplorerClass, explorerProcedure, nullptr,
-                              LoadIcon(instance, MAKEINTRESOURCE(kProgramIconId)))) {
-        return 1;
-    }
-    RECT area = workArea();
-    HWND window =
-        CreateWindowEx(0, kExplorerClass, u"File Explorer", WS_POPUP | WS_VISIBLE, area.left, area.top,
-                       area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
-    if (!window) {
-        return 1;
-    }
-    SetForegroundWindow(window);
-    UpdateWindow(window);
-    return runMessageLoop();
+    return runProgram(instance, {kExplorerClass, u"File Explorer", programProcedure<ExplorerWindow>});
 }
 
 } // namespace device::programs

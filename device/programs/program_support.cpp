@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "device/programs/programs.h"
 #include "device/shell/taskbar_layout.h"
+#include "platform/resources.h"
 
 namespace device::programs {
 
@@ -65,6 +67,39 @@ void fillColor(HDC dc, const RECT& rect, COLORREF color) {
 
 RECT workArea() {
     return RECT{0, shell::kTaskbarHeight, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+HWND createWorkAreaWindow(HINSTANCE instance, LPCWSTR className, LPCWSTR title, DWORD style) {
+    RECT area = workArea();
+    return CreateWindowEx(0, className, title, style, area.left, area.top, area.right - area.left,
+                          area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+}
+
+PaintSession::PaintSession(HWND window) : m_window(window), m_dc(BeginPaint(window, &m_paint)) {
+    GetClientRect(window, &m_client);
+}
+
+PaintSession::~PaintSession() {
+    EndPaint(m_window, &m_paint);
+}
+
+int runProgram(HINSTANCE instance, const ProgramWindow& program) {
+    if (bringExistingForward(program.className)) {
+        return 0;
+    }
+    HICON icon = program.icon == ProgramIcon::FromResources
+                     ? LoadIcon(instance, MAKEINTRESOURCE(kProgramIconId))
+                     : nullptr;
+    if (!registerProgramClass(instance, program.className, program.procedure, nullptr, icon)) {
+        return 1;
+    }
+    HWND window = createWorkAreaWindow(instance, program.className, program.title, WS_POPUP | WS_VISIBLE);
+    if (!window) {
+        return 1;
+    }
+    SetForegroundWindow(window);
+    UpdateWindow(window);
+    return runMessageLoop();
 }
 
 } // namespace device::programs

@@ -1,8 +1,10 @@
-// What the device's built-in programs share: per-window records, the single-instance rule, the
-// message loop and a few painting helpers. Built on the public platform API only.
+// What the device's built-in programs share: per-window records, the window procedure and start-up
+// that every program runs through, the single-instance rule, the message loop and a few painting
+// helpers. Built on the public platform API only.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/gdi.h"
@@ -49,5 +51,84 @@ void fillColor(HDC dc, const RECT& rect, COLORREF color);
 
 /// The working area of a program window: the screen below the taskbar.
 RECT workArea();
+
+/// A window of that class, title and style covering the working area; null when it cannot be made.
+HWND createWorkAreaWindow(HINSTANCE instance, LPCWSTR className, LPCWSTR title, DWORD style);
+
+/// One WM_PAINT between BeginPaint and EndPaint, with the window's client rectangle at hand.
+class PaintSession {
+  public:
+    explicit PaintSession(HWND window);
+    ~PaintSession();
+    PaintSession(const PaintSession&) = delete;
+    PaintSession& operator=(const PaintSession&) = delete;
+
+    HDC dc() const { return m_dc; }
+    const RECT& client() const { return m_client; }
+
+  private:
+    HWND m_window;
+    PAINTSTRUCT m_paint{};
+    HDC m_dc;
+    RECT m_client{};
+};
+
+/// Whether destroying the window ends its thread's message loop (a program's main window) or not
+/// (a child window of a program).
+enum class OnDestroy { EndProgram, KeepRunning };
+
+/// The window procedure of a program's window whose per-window record is a Record:
+/// - WM_CREATE makes the record from the window (its constructor does the window's own set-up);
+/// - WM_PAINT calls the record's paint(PaintSession&);
+/// - every other message goes to the record's onMessage(window, message, wParam, lParam), which
+///   returns nothing for the messages it leaves to DefWindowProc;
+/// - WM_DESTROY frees the record and, for a program's main window, ends the program.
+/// Before WM_CREATE and after WM_DESTROY messages go to DefWindowProc.
+template <typename Record, OnDestroy onDestroy = OnDestroy::EndProgram>
+LRESULT programProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Record* record = stateOf<Record>(window);
+    switch (message) {
+    case WM_CREATE:
+        attachState(window, std::make_unique<Record>(window));
+        return 0;
+    case WM_PAINT:
+        if (record) {
+            PaintSession paint(window);
+            record->paint(paint);
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        detachState<Record>(window);
+        if constexpr (onDestroy == OnDestroy::EndProgram) {
+            PostQuitMessage(0);
+        }
+        return 0;
+    default:
+        if (record) {
+            if (std::optional<LRESULT> result = record->onMessage(window, message, wParam, lParam)) {
+                return *result;
+            }
+        }
+        break;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+/// Whether a program's class carries the program's own icon (resource kProgramIconId).
+enum class ProgramIcon { None, FromResources };
+
+/// What a program with one full-screen window starts.
+struct ProgramWindow {
+    LPCWSTR className;
+    LPCWSTR title;
+    WNDPROC procedure;
+    ProgramIcon icon = ProgramIcon::FromResources;
+};
+
+/// Runs a program whose one window covers the working area: a copy that already runs is brought
+/// forward instead (0); otherwise the class is registered, the window opened in front and the
+/// message loop run until WM_QUIT (its code). 1 when the class or the window cannot be made.
+int runProgram(HINSTANCE instance, const ProgramWindow& program);
 
 } // namespace device::programs
