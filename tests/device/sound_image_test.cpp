@@ -8,6 +8,7 @@
 #include "platform/host/utf.h"
 #include "platform/platform.h"
 #include "support/booted_machine.h"
+#include "support/event_lines.h"
 
 using testing_support::BootedMachine;
 
@@ -56,28 +57,14 @@ DWORD readNumber(LPCWSTR path, LPCWSTR name) {
 class SoundImageTest : public ::testing::Test {
 protected:
     std::vector<std::string> eventsFrom(std::size_t first, const std::string& prefix) {
-        std::vector<std::string> lines;
-        auto entries = machine->events().entries();
-        for (std::size_t i = first; i < entries.size(); ++i) {
-            if (entries[i].text.rfind(prefix, 0) == 0) {
-                lines.push_back(entries[i].text + " @" + std::to_string(entries[i].timeMs));
-            }
-        }
-        return lines;
+        return testing_support::timedEventsStartingWith(*machine, prefix, first);
     }
     DWORD play(std::u16string_view file) {
         auto pid = machine->launch(device::programs::kMediaPlayerProgram, file);
         EXPECT_TRUE(pid.ok());
         return pid.ok() ? pid.value() : 0;
     }
-    std::optional<DWORD> exitCodeOf(DWORD pid) {
-        for (const auto& process : machine->endedProcesses()) {
-            if (process.pid == pid) {
-                return process.exitCode;
-            }
-        }
-        return std::nullopt;
-    }
+    std::optional<DWORD> exitCodeOf(DWORD pid) { return testing_support::exitCodeOf(*machine, pid); }
 
     BootedMachine machine;
 };

@@ -12,7 +12,9 @@
 #include "platform/host/machine.h"
 #include "platform/platform.h"
 #include "registry/store.h"
-#include "support/booted_machine.h"
+#include "support/event_lines.h"
+#include "support/registry_values.h"
+#include "support/resident_machine.h"
 
 namespace {
 
@@ -42,23 +44,10 @@ const int RING_TONE_FILES = 1023;
 class PhoneDialogs : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("HANDSET_MODULE_DIR", HANDSET_MODULE_DIR, 1);
         m_image = m_folder.path() / "image";
-        platform::Status prepared = device::prepareImage(m_image);
-        ASSERT_TRUE(prepared.ok()) << prepared.error();
-        {
-            auto store = platform::RegistryStore::open(device::registryStorePath(m_image));
-            ASSERT_TRUE(store.ok()) << store.error();
-            platform::Status seeded = store.value()->importText(
-                "key HKCU\\Software\\Norv\\NorvPlus\nvalue \"Settings\" sz \"1111111111111111\"\n");
-            ASSERT_TRUE(seeded.ok()) << seeded.error();
-        }
-        platform::MachineConfig config;
-        config.imageDir = m_image;
-        auto booted = platform::Machine::boot(config);
+        auto booted = testing_support::bootForResidentProgram(m_image, testing_support::EVERY_OPTION_ON);
         ASSERT_TRUE(booted.ok()) << booted.error();
         m_machine = std::move(booted.value());
-        device::registerBuiltins(*m_machine);
         ASSERT_TRUE(m_machine->launch(u"\\Windows\\taskbar.exe", u"").ok());
         ASSERT_TRUE(m_machine->launch(u"\\Windows\\today.exe", u"").ok());
         m_machine->runFor(500);
@@ -226,46 +215,15 @@ class PhoneDialogs : public ::testing::Test {
     }
 
     std::optional<DWORD> number(HKEY root, const std::u16string& path, const std::u16string& name) {
-        std::optional<DWORD> result;
-        m_machine->execute([&] {
-            HKEY key = nullptr;
-            if (RegOpenKeyEx(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-                return;
-            DWORD data = 0;
-            DWORD size = sizeof(data);
-            if (RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size) ==
-                ERROR_SUCCESS)
-                result = data;
-            RegCloseKey(key);
-        });
-        return result;
+        return testing_support::registryNumber(*m_machine, root, path, name);
     }
 
     std::optional<std::u16string> text(const std::u16string& path, const std::u16string& name) {
-        std::optional<std::u16string> result;
-        m_machine->execute([&] {
-            HKEY key = nullptr;
-            if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-                return;
-            WCHAR data[300] = {};
-            DWORD size = sizeof(data) - sizeof(WCHAR);
-            if (RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
-                ERROR_SUCCESS)
-                result = std::u16string(data);
-            RegCloseKey(key);
-        });
-        return result;
+        return testing_support::registryText(*m_machine, HKEY_CURRENT_USER, path, name);
     }
 
     void setText(const std::u16string& path, const std::u16string& name, const std::u16string& value) {
-        m_machine->execute([&] {
-            HKEY key = nullptr;
-            RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                           nullptr);
-            RegSetValueEx(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
-            RegCloseKey(key);
-        });
+        testing_support::setRegistryText(*m_machine, HKEY_CURRENT_USER, path, name, value);
     }
 
     std::optional<std::int32_t> phoneProfile() {
@@ -285,13 +243,7 @@ class PhoneDialogs : public ::testing::Test {
     }
 
     std::vector<std::string> events(const std::string& start, std::size_t from) {
-        std::vector<std::string> found;
-        std::vector<platform::EventLog::Entry> entries = m_machine->events().entries();
-        for (std::size_t index = from; index < entries.size(); ++index) {
-            if (entries[index].text.rfind(start, 0) == 0)
-                found.push_back(entries[index].text);
-        }
-        return found;
+        return testing_support::eventsStartingWith(*m_machine, start, from);
     }
 
     testing_support::TemporaryFolder m_folder;

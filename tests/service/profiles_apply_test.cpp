@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "registry/store.h"
 #include "support/booted_machine.h"
+#include "support/registry_values.h"
 
 // The phone and divert profile stores, which this code reads and the defaults write, are built in
 // with their own tests.
@@ -118,46 +119,15 @@ class ProfileApplication : public ::testing::Test {
     }
 
     std::optional<DWORD> number(const std::u16string& path, const std::u16string& name) {
-        std::optional<DWORD> result;
-        m_machine->execute([&] {
-            HKEY key = nullptr;
-            if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-                return;
-            DWORD data = 0;
-            DWORD size = sizeof(data);
-            if (RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size) ==
-                ERROR_SUCCESS)
-                result = data;
-            RegCloseKey(key);
-        });
-        return result;
+        return testing_support::registryNumber(*m_machine, HKEY_CURRENT_USER, path, name);
     }
 
     std::optional<std::u16string> text(const std::u16string& path, const std::u16string& name) {
-        std::optional<std::u16string> result;
-        m_machine->execute([&] {
-            HKEY key = nullptr;
-            if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-                return;
-            WCHAR data[300] = {};
-            DWORD size = sizeof(data) - sizeof(WCHAR);
-            if (RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size) ==
-                ERROR_SUCCESS)
-                result = std::u16string(data);
-            RegCloseKey(key);
-        });
-        return result;
+        return testing_support::registryText(*m_machine, HKEY_CURRENT_USER, path, name);
     }
 
     void setText(const std::u16string& path, const std::u16string& name, const std::u16string& value) {
-        m_machine->execute([&] {
-            HKEY key = nullptr;
-            RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                           nullptr);
-            RegSetValueEx(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
-            RegCloseKey(key);
-        });
+        testing_support::setRegistryText(*m_machine, HKEY_CURRENT_USER, path, name, value);
     }
 
     void setWaveVolume(DWORD volume) {

@@ -13,6 +13,7 @@
 #include "platform/host/machine.h"
 #include "platform/user.h"
 #include "registry/store.h"
+#include "support/resident_machine.h"
 
 namespace {
 
@@ -39,29 +40,17 @@ class ResidentProgram : public ::testing::Test {
     }
 
     void boot(ScreenSize screen, std::string_view registrySeed = {}) {
-        setenv("HANDSET_MODULE_DIR", HANDSET_MODULE_DIR, 1);
         std::string pattern = (std::filesystem::temp_directory_path() / "norvplus-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_imageDir = pattern;
         // prepareImage makes a fresh image only where there is no folder yet.
         std::filesystem::remove(m_imageDir);
-        platform::Status prepared = device::prepareImage(m_imageDir);
-        ASSERT_TRUE(prepared.ok()) << prepared.error();
-        if (!registrySeed.empty()) {
-            auto store = platform::RegistryStore::open(device::registryStorePath(m_imageDir));
-            ASSERT_TRUE(store.ok()) << store.error();
-            platform::Status imported = store.value()->importText(registrySeed);
-            ASSERT_TRUE(imported.ok()) << imported.error();
-        }
-
         platform::MachineConfig config;
-        config.imageDir = m_imageDir;
         config.screenWidth = screen.width;
         config.screenHeight = screen.height;
-        auto booted = platform::Machine::boot(config);
+        auto booted = testing_support::bootForResidentProgram(m_imageDir, registrySeed, config);
         ASSERT_TRUE(booted.ok()) << booted.error();
         m_machine = std::move(booted.value());
-        device::registerBuiltins(*m_machine);
     }
 
     DWORD launchProgram() {

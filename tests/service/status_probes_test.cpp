@@ -16,7 +16,7 @@
 #include "platform/host/machine.h"
 #include "platform/user.h"
 #include "registry/store.h"
-#include "support/booted_machine.h"
+#include "support/resident_machine.h"
 
 namespace {
 
@@ -35,16 +35,10 @@ const std::size_t CHARGING_FLAG = 3;
 class StatusProbes : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("HANDSET_MODULE_DIR", HANDSET_MODULE_DIR, 1);
         m_image = m_folder.path() / "image";
-        platform::Status prepared = device::prepareImage(m_image);
-        ASSERT_TRUE(prepared.ok()) << prepared.error();
-        platform::MachineConfig config;
-        config.imageDir = m_image;
-        auto booted = platform::Machine::boot(config);
+        auto booted = testing_support::bootForResidentProgram(m_image);
         ASSERT_TRUE(booted.ok()) << booted.error();
         m_machine = std::move(booted.value());
-        device::registerBuiltins(*m_machine);
         auto pid = m_machine->launch(u"\\Windows\\norvplus.exe", u"");
         ASSERT_TRUE(pid.ok()) << pid.error();
         // Past the start-up delay and the first status cycle.

@@ -14,7 +14,8 @@
 #include "platform/host/machine.h"
 #include "platform/user.h"
 #include "registry/store.h"
-#include "support/booted_machine.h"
+#include "support/event_lines.h"
+#include "support/resident_machine.h"
 
 namespace {
 
@@ -26,23 +27,10 @@ const std::uint64_t CYCLE_MS = 2000;
 class TrayIcons : public ::testing::Test {
   protected:
     void boot() {
-        setenv("HANDSET_MODULE_DIR", HANDSET_MODULE_DIR, 1);
         m_image = m_folder.path() / "image";
-        platform::Status prepared = device::prepareImage(m_image);
-        ASSERT_TRUE(prepared.ok()) << prepared.error();
-        {
-            auto store = platform::RegistryStore::open(device::registryStorePath(m_image));
-            ASSERT_TRUE(store.ok()) << store.error();
-            platform::Status seeded = store.value()->importText(
-                "key HKCU\\Software\\Norv\\NorvPlus\nvalue \"Settings\" sz \"1111111111111111\"\n");
-            ASSERT_TRUE(seeded.ok()) << seeded.error();
-        }
-        platform::MachineConfig config;
-        config.imageDir = m_image;
-        auto booted = platform::Machine::boot(config);
+        auto booted = testing_support::bootForResidentProgram(m_image, testing_support::EVERY_OPTION_ON);
         ASSERT_TRUE(booted.ok()) << booted.error();
         m_machine = std::move(booted.value());
-        device::registerBuiltins(*m_machine);
     }
 
     void launch() {
@@ -55,13 +43,7 @@ class TrayIcons : public ::testing::Test {
 
     // Event lines that start with the text, from the given index of the log on.
     std::vector<std::string> eventsStartingWith(const std::string& start, std::size_t from = 0) {
-        std::vector<std::string> found;
-        std::vector<platform::EventLog::Entry> entries = m_machine->events().entries();
-        for (std::size_t i = from; i < entries.size(); ++i) {
-            if (entries[i].text.rfind(start, 0) == 0)
-                found.push_back(entries[i].text);
-        }
-        return found;
+        return testing_support::eventsStartingWith(*m_machine, start, from);
     }
 
     std::size_t eventCount() { return m_machine->events().entries().size(); }
