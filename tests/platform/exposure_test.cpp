@@ -5,15 +5,9 @@
 #include <functional>
 
 #include "platform/platform.h"
-#include "support/booted_machine.h"
+#include "support/test_program.h"
 
 namespace {
-
-std::function<int(LPCWSTR)> g_body;
-
-int testProgram(HINSTANCE, LPCWSTR commandLine) {
-    return g_body(commandLine);
-}
 
 int showWindowAndWait(const char16_t* className, HBRUSH brush, RECT rect, bool stay) {
     WNDCLASS windowClass{};
@@ -35,20 +29,18 @@ int showWindowAndWait(const char16_t* className, HBRUSH brush, RECT rect, bool s
     return 0;
 }
 
-TEST(Exposure, AnEndedProgramsWindowIsRepaintedByTheWindowBeneath) {
-    testing_support::BootedMachine machine;
-    machine->registerBuiltin(u"\\Windows\\test.exe", testProgram);
-    g_body = [](LPCWSTR) {
-        return showWindowAndWait(u"Below", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), RECT{0, 0, 240, 320},
-                                 true);
-    };
-    ASSERT_TRUE(machine->launch(u"test", u"").ok());
+using Exposure = testing_support::TestProgramFixture;
+
+TEST_F(Exposure, AnEndedProgramsWindowIsRepaintedByTheWindowBeneath) {
+    ASSERT_TRUE(start([](LPCWSTR) {
+                    return showWindowAndWait(u"Below", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+                                             RECT{0, 0, 240, 320}, true);
+                }).ok());
     machine->runFor(50);
-    g_body = [](LPCWSTR) {
-        return showWindowAndWait(u"Above", static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), RECT{50, 50, 100, 100},
-                                 false);
-    };
-    ASSERT_TRUE(machine->launch(u"test", u"").ok());
+    ASSERT_TRUE(start([](LPCWSTR) {
+                    return showWindowAndWait(u"Above", static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+                                             RECT{50, 50, 100, 100}, false);
+                }).ok());
     machine->runFor(50);
     auto pixelAt = [&](int x, int y) {
         platform::ScreenImage image = machine->screenImage();

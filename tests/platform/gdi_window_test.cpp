@@ -8,9 +8,7 @@
 
 #include "gdi/screen.h"
 #include "platform/platform.h"
-#include "support/booted_machine.h"
-
-using testing_support::BootedMachine;
+#include "support/test_program.h"
 
 namespace {
 
@@ -20,13 +18,7 @@ constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
 constexpr std::uint32_t kBlackPixel = 0x000000;
 constexpr std::uint32_t kInfoPixel = 0xFFFFE1;
 
-std::function<void()> g_body;
 std::vector<std::string> g_paints;
-
-int testProgram(HINSTANCE, LPCWSTR) {
-    g_body();
-    return 0;
-}
 
 std::string nameOf(HWND window) {
     WCHAR text[32] = {};
@@ -86,21 +78,19 @@ void fillClient(HWND window, COLORREF color) {
     ReleaseDC(window, dc);
 }
 
-class GdiWindowTest : public ::testing::Test {
+class GdiWindowTest : public testing_support::TestProgramFixture {
   protected:
+    GdiWindowTest() : TestProgramFixture(u"painter") {}
     void SetUp() override {
         g_paints.clear();
-        machine->registerBuiltin(u"\\Windows\\painter.exe", testProgram);
+        TestProgramFixture::SetUp();
     }
     void run(std::function<void()> body) {
-        g_body = std::move(body);
-        auto pid = machine->launch(u"painter", u"");
+        auto pid = start(std::move(body));
         ASSERT_TRUE(pid.ok()) << (pid.ok() ? "" : pid.error());
         machine->runFor(1000);
         ASSERT_EQ(machine->endedProcesses().size(), 1u);
     }
-
-    BootedMachine machine;
 };
 
 TEST_F(GdiWindowTest, WindowsEraseWithTheirClassBrushAndOnlyOnScreen) {

@@ -9,7 +9,7 @@
 
 #include "hardware/hardware_model.h"
 #include "platform/platform.h"
-#include "support/booted_machine.h"
+#include "support/test_program.h"
 
 using platform::hardware::ConnectionKind;
 using platform::hardware::ConnectionPhase;
@@ -17,21 +17,13 @@ using testing_support::BootedMachine;
 
 namespace {
 
-std::function<void()> g_programBody;
-
-int testProgram(HINSTANCE, LPCWSTR) {
-    g_programBody();
-    return 0;
-}
-
-class HardwareStatusTest : public ::testing::Test {
+class HardwareStatusTest : public testing_support::TestProgramFixture {
   protected:
-    void SetUp() override { machine->registerBuiltin(u"\\Windows\\probe.exe", testProgram); }
+    HardwareStatusTest() : TestProgramFixture(u"probe") {}
 
     /// Runs body as the main thread of a new program, to its end.
     void runProgram(std::function<void()> body) {
-        g_programBody = std::move(body);
-        auto pid = machine->launch(u"probe", u"");
+        auto pid = start(std::move(body));
         ASSERT_TRUE(pid.ok()) << pid.error();
         machine->runUntilIdle();
     }
@@ -39,8 +31,6 @@ class HardwareStatusTest : public ::testing::Test {
     void onModel(const std::function<void(platform::hardware::HardwareModel&)>& change) {
         machine->execute([&] { change(platform::hardware::hardware()); });
     }
-
-    BootedMachine machine;
 };
 
 // The connections as a program lists them: entry name, state and device name, in listing order.

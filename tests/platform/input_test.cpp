@@ -7,28 +7,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/booted_machine.h"
-
-using testing_support::BootedMachine;
+#include "support/test_program.h"
 
 namespace {
 
-std::function<int(LPCWSTR)> g_programBody;
-std::vector<std::string> g_trace;
-
-int testProgram(HINSTANCE, LPCWSTR commandLine) {
-    return g_programBody(commandLine);
-}
-
-std::string nameOf(HWND window) {
-    WCHAR text[64] = {};
-    GetWindowText(window, text, 64);
-    std::string out;
-    for (WCHAR* c = text; *c; ++c) {
-        out.push_back(static_cast<char>(*c));
-    }
-    return out;
-}
+using testing_support::g_trace;
+using testing_support::nameOf;
 
 LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto at = [&] {
@@ -70,12 +54,11 @@ LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-class InputTest : public ::testing::Test {
+class InputTest : public testing_support::TestProgramFixture {
 protected:
     void SetUp() override {
-        g_trace.clear();
-        machine->registerBuiltin(u"\\Windows\\test.exe", testProgram);
-        g_programBody = [](LPCWSTR) {
+        TestProgramFixture::SetUp();
+        auto started = start([](LPCWSTR) {
             WNDCLASS windowClass{};
             windowClass.lpfnWndProc = inputProcedure;
             windowClass.lpszClassName = u"Input";
@@ -101,12 +84,10 @@ protected:
                 DispatchMessage(&message);
             }
             return 0;
-        };
-        ASSERT_TRUE(machine->launch(u"test", u"").ok());
+        });
+        ASSERT_TRUE(started.ok());
         g_trace.clear();
     }
-
-    BootedMachine machine;
 };
 
 TEST_F(InputTest, TapGoesToTheDeepestWindowInClientCoordinatesAndActivatesItsTopLevelWindow) {

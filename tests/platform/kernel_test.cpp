@@ -7,46 +7,20 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/booted_machine.h"
-
-using testing_support::BootedMachine;
+#include "support/test_program.h"
 
 namespace {
 
-// A built-in program whose body each test supplies.
-std::function<int(LPCWSTR)> g_programBody;
-std::vector<std::string> g_trace;
+using testing_support::g_trace;
+using testing_support::trace;
 
-int testProgram(HINSTANCE, LPCWSTR commandLine) {
-    return g_programBody(commandLine);
-}
-
-void trace(const std::string& line) {
-    g_trace.push_back(line + " @" + std::to_string(GetTickCount()));
-}
-
-class KernelTest : public ::testing::Test {
+class KernelTest : public testing_support::TestProgramFixture {
 protected:
-    void SetUp() override {
-        g_trace.clear();
-        machine->registerBuiltin(u"\\Windows\\test.exe", testProgram);
-    }
     DWORD launch(std::function<int(LPCWSTR)> body, std::u16string_view commandLine = u"") {
-        g_programBody = std::move(body);
-        auto pid = machine->launch(u"test", commandLine);
+        auto pid = start(std::move(body), commandLine);
         EXPECT_TRUE(pid.ok()) << (pid.ok() ? "" : pid.error());
         return pid.ok() ? pid.value() : 0;
     }
-    std::optional<DWORD> exitCodeOf(DWORD pid) {
-        for (const auto& process : machine->endedProcesses()) {
-            if (process.pid == pid) {
-                return process.exitCode;
-            }
-        }
-        return std::nullopt;
-    }
-
-    BootedMachine machine;
 };
 
 DWORD sleeper(LPVOID parameter) {

@@ -9,12 +9,13 @@
 namespace registry_test {
 namespace {
 
-std::vector<std::u16string> subKeyNames(HKEY key) {
+// The names an enumeration gives for index 0, 1, ... until it reports that there are no more.
+template <typename Enumerate> std::vector<std::u16string> enumeratedNames(Enumerate enumerate) {
     std::vector<std::u16string> names;
     for (DWORD index = 0;; ++index) {
         std::array<WCHAR, 256> name{};
         DWORD size = name.size();
-        LONG result = RegEnumKeyEx(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+        LONG result = enumerate(index, name.data(), &size);
         if (result == ERROR_NO_MORE_ITEMS) {
             return names;
         }
@@ -26,21 +27,16 @@ std::vector<std::u16string> subKeyNames(HKEY key) {
     }
 }
 
+std::vector<std::u16string> subKeyNames(HKEY key) {
+    return enumeratedNames([key](DWORD index, WCHAR* name, DWORD* size) {
+        return RegEnumKeyEx(key, index, name, size, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
 std::vector<std::u16string> valueNames(HKEY key) {
-    std::vector<std::u16string> names;
-    for (DWORD index = 0;; ++index) {
-        std::array<WCHAR, 256> name{};
-        DWORD size = name.size();
-        LONG result = RegEnumValue(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS) {
-            return names;
-        }
-        EXPECT_EQ(result, ERROR_SUCCESS);
-        if (result != ERROR_SUCCESS) {
-            return names;
-        }
-        names.emplace_back(name.data(), size);
-    }
+    return enumeratedNames([key](DWORD index, WCHAR* name, DWORD* size) {
+        return RegEnumValue(key, index, name, size, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 struct SizeCase {

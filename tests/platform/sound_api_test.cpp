@@ -6,27 +6,16 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/booted_machine.h"
+#include "support/event_lines.h"
+#include "support/test_program.h"
 
 using testing_support::BootedMachine;
 
 namespace {
 
-std::function<int(LPCWSTR)> g_body;
-
-int soundProgram(HINSTANCE, LPCWSTR commandLine) {
-    return g_body(commandLine);
-}
 
 std::vector<std::string> eventsFrom(platform::Machine& machine, std::size_t first, const std::string& prefix) {
-    std::vector<std::string> lines;
-    auto entries = machine.events().entries();
-    for (std::size_t i = first; i < entries.size(); ++i) {
-        if (entries[i].text.rfind(prefix, 0) == 0) {
-            lines.push_back(entries[i].text + " @" + std::to_string(entries[i].timeMs));
-        }
-    }
-    return lines;
+    return testing_support::timedEventsStartingWith(machine, prefix, first);
 }
 
 DWORD writeSavedVolume(DWORD volume) {
@@ -41,14 +30,12 @@ DWORD writeSavedVolume(DWORD volume) {
     return static_cast<DWORD>(result);
 }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public testing_support::TestProgramFixture {
 protected:
-    void SetUp() override { machine->registerBuiltin(u"\\Windows\\soundtest.exe", soundProgram); }
+    SoundTest() : TestProgramFixture(u"soundtest") {}
     void run(std::function<int(LPCWSTR)> body, std::u16string_view commandLine = u"") {
-        g_body = std::move(body);
-        ASSERT_TRUE(machine->launch(u"soundtest", commandLine).ok());
+        ASSERT_TRUE(start(std::move(body), commandLine).ok());
     }
-    BootedMachine machine;
 };
 
 TEST_F(SoundTest, TheVolumeWordReadsBackExactlyAsSetOnDeviceZeroOnly) {

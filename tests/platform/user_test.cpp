@@ -7,32 +7,13 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/booted_machine.h"
-
-using testing_support::BootedMachine;
+#include "support/test_program.h"
 
 namespace {
 
-std::function<int(LPCWSTR)> g_programBody;
-std::vector<std::string> g_trace;
-
-int testProgram(HINSTANCE, LPCWSTR commandLine) {
-    return g_programBody(commandLine);
-}
-
-void trace(const std::string& line) {
-    g_trace.push_back(line + " @" + std::to_string(GetTickCount()));
-}
-
-std::string classOf(HWND window) {
-    WCHAR name[64] = {};
-    GetClassName(window, name, 64);
-    std::string out;
-    for (WCHAR* c = name; *c; ++c) {
-        out.push_back(static_cast<char>(*c));
-    }
-    return out;
-}
+using testing_support::classOf;
+using testing_support::g_trace;
+using testing_support::trace;
 
 LRESULT tracingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -73,19 +54,12 @@ void registerTracingClass(const char16_t* name) {
     RegisterClass(&windowClass);
 }
 
-class UserTest : public ::testing::Test {
+class UserTest : public testing_support::TestProgramFixture {
 protected:
-    void SetUp() override {
-        g_trace.clear();
-        machine->registerBuiltin(u"\\Windows\\test.exe", testProgram);
-    }
     void launch(std::function<int(LPCWSTR)> body) {
-        g_programBody = std::move(body);
-        auto pid = machine->launch(u"test", u"");
+        auto pid = start(std::move(body));
         ASSERT_TRUE(pid.ok()) << (pid.ok() ? "" : pid.error());
     }
-
-    BootedMachine machine;
 };
 
 TEST_F(UserTest, TimersTickAtTheirPeriodUntilKilled) {
