@@ -9,8 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "device/image.h"
 #include "handset/command_table.h"
 #include "handset/console.h"
@@ -18,6 +16,8 @@
 #include "platform/host/machine.h"
 #include "platform/registry.h"
 #include "platform/user.h"
+#include "support/booted_machine.h"
+#include "support/console_run.h"
 
 namespace {
 
@@ -25,6 +25,27 @@ namespace fs = std::filesystem;
 
 // A program that ends at once with exit code 7.
 int exitSevenEntry(HINSTANCE, LPCWSTR) { return 7; }
+
+// Registers the class, opens one window of it titled `title` and pumps messages until the quit
+// message, whose code is the exit code; 1 when the window cannot be made.
+int oneWindowProgram(HINSTANCE instance, const char16_t* className, WNDPROC procedure,
+                     const char16_t* title) {
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = className;
+    RegisterClass(&windowClass);
+    if (CreateWindowEx(0, className, title, WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, instance,
+                       nullptr) == nullptr) {
+        return 1;
+    }
+    MSG message{};
+    while (GetMessage(&message, nullptr, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
 
 // A program with one window, "EchoWindow" titled "Echo": WM_USER answers wParam + lParam, closing
 // it ends the program with exit code 3.
@@ -40,22 +61,7 @@ LRESULT echoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int echoEntry(HINSTANCE instance, LPCWSTR) {
-    WNDCLASS windowClass{};
-    windowClass.lpfnWndProc = echoProcedure;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = u"EchoWindow";
-    RegisterClass(&windowClass);
-    HWND window = CreateWindowEx(0, u"EchoWindow", u"Echo", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, instance,
-                                 nullptr);
-    if (window == nullptr) {
-        return 1;
-    }
-    MSG message{};
-    while (GetMessage(&message, nullptr, 0, 0)) {
-        TranslateMessage(&message);
-        DispatchMessage(&message);
-    }
-    return static_cast<int>(message.wParam);
+    return oneWindowProgram(instance, u"EchoWindow", echoProcedure, u"Echo");
 }
 
 // A program whose window asks before it closes: WM_CLOSE shows a message box, and the window
@@ -74,63 +80,20 @@ LRESULT askingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 int askingEntry(HINSTANCE instance, LPCWSTR) {
-    WNDCLASS windowClass{};
-    windowClass.lpfnWndProc = askingProcedure;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = u"AskingWindow";
-    RegisterClass(&windowClass);
-    if (CreateWindowEx(0, u"AskingWindow", u"Asking", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, instance,
-                       nullptr) == nullptr) {
-        return 1;
-    }
-    MSG message{};
-    while (GetMessage(&message, nullptr, 0, 0)) {
-        TranslateMessage(&message);
-        DispatchMessage(&message);
-    }
-    return static_cast<int>(message.wParam);
+    return oneWindowProgram(instance, u"AskingWindow", askingProcedure, u"Asking");
 }
 
-struct ScriptRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using testing_support::ScriptRun;
 
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "console-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        const fs::path image = m_folder / "image";
-        auto prepared = device::prepareImage(image);
-        ASSERT_TRUE(prepared.ok()) << prepared.error();
-        platform::MachineConfig config;
-        config.imageDir = image;
-        auto machine = platform::Machine::boot(config);
-        ASSERT_TRUE(machine.ok()) << machine.error();
-        m_machine = std::move(*machine);
-        device::registerBuiltins(*m_machine);
         m_machine->registerBuiltin(u"\\Windows\\exitseven.exe", exitSevenEntry);
         m_machine->registerBuiltin(u"\\Windows\\echo.exe", echoEntry);
         m_machine->registerBuiltin(u"\\Windows\\asking.exe", askingEntry);
     }
 
-    void TearDown() override {
-        m_machine.reset();
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
-    ScriptRun run(const std::string& script) {
-        std::ostringstream out;
-        std::ostringstream err;
-        handset::Console console(*m_machine, out, err);
-        std::istringstream input(script);
-        const int status = console.runScript(input);
-        return ScriptRun{status, out.str(), err.str()};
-    }
+    ScriptRun run(const std::string& script) { return testing_support::runScript(*m_machine, script); }
 
     /// A value read straight through the registry access, bypassing the console's text.
     std::string valueAt(const std::string& path, const std::u16string& name) {
@@ -141,8 +104,7 @@ protected:
         return value.ok() && value->has_value() ? handset::formatValue(**value) : "absent";
     }
 
-    fs::path m_folder;
-    std::unique_ptr<platform::Machine> m_machine;
+    testing_support::BootedMachine m_machine;
 };
 
 TEST_F(ConsoleTest, RegistryCommandsWriteReadListAndDelete) {

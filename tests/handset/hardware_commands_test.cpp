@@ -12,16 +12,13 @@
 #include "platform/power.h"
 #include "platform/registry.h"
 #include "support/booted_machine.h"
+#include "support/console_run.h"
 
 using testing_support::BootedMachine;
 
 namespace {
 
-struct ScriptRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using testing_support::ScriptRun;
 
 // Everything the hardware commands can change, read on the device's side.
 struct HardwareState {
@@ -69,14 +66,7 @@ bool valueExists(HKEY root, const char16_t* path, const char16_t* name) {
 
 class HardwareCommandsTest : public ::testing::Test {
   protected:
-    ScriptRun run(const std::string& script) {
-        std::ostringstream out;
-        std::ostringstream err;
-        handset::Console console(*machine, out, err);
-        std::istringstream input(script);
-        const int status = console.runScript(input);
-        return ScriptRun{status, out.str(), err.str()};
-    }
+    ScriptRun run(const std::string& script) { return testing_support::runScript(*machine, script); }
 
     HardwareState state() {
         HardwareState seen;

@@ -2,13 +2,13 @@
 // no item has the text or the item is grayed.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "handset/console.h"
 #include "platform/platform.h"
 #include "support/booted_machine.h"
+#include "support/console_run.h"
 
 namespace {
 
@@ -52,12 +52,7 @@ protected:
     }
 
     std::pair<int, std::string> run(const std::string& script) {
-        std::ostringstream out;
-        std::ostringstream err;
-        handset::Console console(*machine, out, err);
-        std::istringstream input(script);
-        int status = console.runScript(input);
-        return {status, out.str() + err.str()};
+        return testing_support::runScriptJoined(*machine, script);
     }
 
     testing_support::BootedMachine machine;

@@ -2,21 +2,15 @@
 // that window has none.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <unistd.h>
-
-#include "device/image.h"
-#include "handset/console.h"
-#include "platform/host/machine.h"
 #include "platform/platform.h"
+#include "support/booted_machine.h"
+#include "support/console_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<WPARAM> g_commands;
 WNDPROC g_base = nullptr;
@@ -51,36 +45,14 @@ class OkCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_commands.clear();
-        std::string pattern = (fs::temp_directory_path() / "ok-command-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        ASSERT_TRUE(device::prepareImage(m_folder / "image").ok());
-        platform::MachineConfig config;
-        config.imageDir = m_folder / "image";
-        auto machine = platform::Machine::boot(config);
-        ASSERT_TRUE(machine.ok()) << machine.error();
-        m_machine = std::move(*machine);
-        device::registerBuiltins(*m_machine);
         m_machine->registerBuiltin(u"\\Windows\\okdialog.exe", dialogProgram);
     }
 
-    void TearDown() override {
-        m_machine.reset();
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
     std::pair<int, std::string> run(const std::string& script) {
-        std::ostringstream out;
-        std::ostringstream err;
-        handset::Console console(*m_machine, out, err);
-        std::istringstream input(script);
-        int status = console.runScript(input);
-        return {status, out.str() + err.str()};
+        return testing_support::runScriptJoined(*m_machine, script);
     }
 
-    fs::path m_folder;
-    std::unique_ptr<platform::Machine> m_machine;
+    testing_support::BootedMachine m_machine;
 };
 
 TEST_F(OkCommandTest, AWindowWithoutTheButtonIsAnError) {

@@ -12,6 +12,7 @@
 #include "handset/png_writer.h"
 #include "platform/platform.h"
 #include "support/booted_machine.h"
+#include "support/console_run.h"
 
 namespace {
 
@@ -49,11 +50,7 @@ int squareEntry(HINSTANCE instance, LPCWSTR) {
     return 0;
 }
 
-struct ScriptRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using testing_support::ScriptRun;
 
 class ScreenCommandsTest : public ::testing::Test {
   protected:
@@ -63,14 +60,7 @@ class ScreenCommandsTest : public ::testing::Test {
         machine->runFor(500);
     }
 
-    ScriptRun run(const std::string& script) {
-        std::ostringstream out;
-        std::ostringstream err;
-        handset::Console console(*machine, out, err);
-        std::istringstream input(script);
-        const int status = console.runScript(input);
-        return ScriptRun{status, out.str(), err.str()};
-    }
+    ScriptRun run(const std::string& script) { return testing_support::runScript(*machine, script); }
 
     testing_support::BootedMachine machine;
     testing_support::TemporaryFolder folder;

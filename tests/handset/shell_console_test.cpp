@@ -2,21 +2,15 @@
 // taps that go through the taskbar (and its overflow popup) to the icon's owner.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <unistd.h>
-
-#include "device/image.h"
-#include "handset/console.h"
-#include "platform/host/machine.h"
 #include "platform/platform.h"
+#include "support/booted_machine.h"
+#include "support/console_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr UINT kCallback = WM_USER + 5;
 std::vector<std::pair<WPARAM, LPARAM>> g_taps;
@@ -73,36 +67,14 @@ class ShellConsoleTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_taps.clear();
-        std::string pattern = (fs::temp_directory_path() / "shell-console-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        ASSERT_TRUE(device::prepareImage(m_folder / "image").ok());
-        platform::MachineConfig config;
-        config.imageDir = m_folder / "image";
-        auto machine = platform::Machine::boot(config);
-        ASSERT_TRUE(machine.ok()) << machine.error();
-        m_machine = std::move(*machine);
-        device::registerBuiltins(*m_machine);
         m_machine->registerBuiltin(u"\\Windows\\trayowner.exe", ownerEntry);
     }
 
-    void TearDown() override {
-        m_machine.reset();
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
     std::pair<int, std::string> run(const std::string& script) {
-        std::ostringstream out;
-        std::ostringstream err;
-        handset::Console console(*m_machine, out, err);
-        std::istringstream input(script);
-        int status = console.runScript(input);
-        return {status, out.str() + err.str()};
+        return testing_support::runScriptJoined(*m_machine, script);
     }
 
-    fs::path m_folder;
-    std::unique_ptr<platform::Machine> m_machine;
+    testing_support::BootedMachine m_machine;
 };
 
 TEST_F(ShellConsoleTest, TrayListsTheIconsInOrderWithTheirPictures) {
