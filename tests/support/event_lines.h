@@ -10,15 +10,25 @@
 
 namespace testing_support {
 
-/// The texts of the log's entries from index `first` on that start with `prefix`.
+/// The entries from index `first` on whose text starts with `prefix`.
+inline std::vector<platform::EventLog::Entry>
+eventEntriesStartingWith(platform::Machine& machine, const std::string& prefix, std::size_t first = 0) {
+    std::vector<platform::EventLog::Entry> entries = machine.events().entries();
+    std::vector<platform::EventLog::Entry> found;
+    for (std::size_t i = first; i < entries.size(); ++i) {
+        if (entries[i].text.rfind(prefix, 0) == 0) {
+            found.push_back(entries[i]);
+        }
+    }
+    return found;
+}
+
+/// The texts of those entries.
 inline std::vector<std::string> eventsStartingWith(platform::Machine& machine, const std::string& prefix,
                                                    std::size_t first = 0) {
     std::vector<std::string> lines;
-    std::vector<platform::EventLog::Entry> entries = machine.events().entries();
-    for (std::size_t i = first; i < entries.size(); ++i) {
-        if (entries[i].text.rfind(prefix, 0) == 0) {
-            lines.push_back(entries[i].text);
-        }
+    for (const platform::EventLog::Entry& entry : eventEntriesStartingWith(machine, prefix, first)) {
+        lines.push_back(entry.text);
     }
     return lines;
 }
@@ -27,11 +37,8 @@ inline std::vector<std::string> eventsStartingWith(platform::Machine& machine, c
 inline std::vector<std::string> timedEventsStartingWith(platform::Machine& machine, const std::string& prefix,
                                                         std::size_t first = 0) {
     std::vector<std::string> lines;
-    std::vector<platform::EventLog::Entry> entries = machine.events().entries();
-    for (std::size_t i = first; i < entries.size(); ++i) {
-        if (entries[i].text.rfind(prefix, 0) == 0) {
-            lines.push_back(entries[i].text + " @" + std::to_string(entries[i].timeMs));
-        }
+    for (const platform::EventLog::Entry& entry : eventEntriesStartingWith(machine, prefix, first)) {
+        lines.push_back(entry.text + " @" + std::to_string(entry.timeMs));
     }
     return lines;
 }
