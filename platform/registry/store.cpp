@@ -524,20 +524,7 @@ LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, Value& value)
     if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
         return status;
     }
-    Statement& find = m_findValue.reset().bind(1, id).bind(2, folded(name));
-    int result = find.step();
-    if (result == SQLITE_DONE) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    if (result != SQLITE_ROW) {
-        return failure(result, false);
-    }
-    value.name = fromUtf8(find.text(0));
-    value.type = static_cast<DWORD>(find.integer(1));
-    auto data = find.blob(2);
-    value.data.assign(data.begin(), data.end());
-    find.reset();
-    return ERROR_SUCCESS;
+    return readValue(m_findValue.reset().bind(1, id).bind(2, folded(name)), ERROR_FILE_NOT_FOUND, value);
 }
 
 LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
@@ -615,12 +602,8 @@ LONG RegistryStore::enumKey(HKEY key, DWORD index, std::u16string& name) {
         return status;
     }
     Statement& child = m_childByIndex.reset().bind(1, id).bind(2, static_cast<std::int64_t>(index));
-    int result = child.step();
-    if (result == SQLITE_DONE) {
-        return ERROR_NO_MORE_ITEMS;
-    }
-    if (result != SQLITE_ROW) {
-        return failure(result, false);
+    if (LONG status = stepOne(child, ERROR_NO_MORE_ITEMS); status != ERROR_SUCCESS) {
+        return status;
     }
     name = fromUtf8(child.text(0));
     child.reset();
@@ -632,19 +615,30 @@ LONG RegistryStore::enumValue(HKEY key, DWORD index, Value& value) {
     if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
         return status;
     }
-    Statement& row = m_valueByIndex.reset().bind(1, id).bind(2, static_cast<std::int64_t>(index));
-    int result = row.step();
+    return readValue(m_valueByIndex.reset().bind(1, id).bind(2, static_cast<std::int64_t>(index)),
+                     ERROR_NO_MORE_ITEMS, value);
+}
+
+LONG RegistryStore::stepOne(Statement& query, LONG whenNone) {
+    int result = query.step();
     if (result == SQLITE_DONE) {
-        return ERROR_NO_MORE_ITEMS;
+        return whenNone;
     }
     if (result != SQLITE_ROW) {
         return failure(result, false);
     }
-    value.name = fromUtf8(row.text(0));
-    value.type = static_cast<DWORD>(row.integer(1));
-    auto data = row.blob(2);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::readValue(Statement& query, LONG whenNone, Value& value) {
+    if (LONG status = stepOne(query, whenNone); status != ERROR_SUCCESS) {
+        return status;
+    }
+    value.name = fromUtf8(query.text(0));
+    value.type = static_cast<DWORD>(query.integer(1));
+    auto data = query.blob(2);
     value.data.assign(data.begin(), data.end());
-    row.reset();
+    query.reset();
     return ERROR_SUCCESS;
 }
 

@@ -136,6 +136,11 @@ private:
     /// when it has been open too long.
     LONG endWrite(LONG result);
     LONG failure(int sqliteResult, bool writing);
+    /// Steps a query that yields at most one row: ERROR_SUCCESS on a row (left for the caller to
+    /// read and reset), whenNone when there is no row, the failure otherwise.
+    LONG stepOne(registry::Statement& query, LONG whenNone);
+    /// Reads the one value row of a query (name, type, data), then resets it.
+    LONG readValue(registry::Statement& query, LONG whenNone, Value& value);
     /// Counts the journal bytes of each commit and checkpoints the journal when it grows large.
     int checkpoint(sqlite3* connection, const char* databaseName);
     static int onJournalCommit(void* self, sqlite3* connection, const char* databaseName, int pagesInJournal);
