@@ -67,6 +67,40 @@ std::shared_ptr<FileObject> fileOrFail(HANDLE file) {
     return object;
 }
 
+enum class Access { Read, Write };
+
+/// The file a handle names when it was opened for that access; null, with the last error set,
+/// when the handle is no file or the file was opened without that access.
+std::shared_ptr<FileObject> fileOpenedFor(HANDLE file, Access access) {
+    auto object = fileOrFail(file);
+    if (!object) {
+        return nullptr;
+    }
+    if (!(access == Access::Read ? object->canRead() : object->canWrite())) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return object;
+}
+
+/// The file a ReadFile or WriteFile works on, after clearing its count of bytes done: null, with
+/// the last error set, when fileOpenedFor refuses it or bytes are asked for without a buffer.
+std::shared_ptr<FileObject> fileForTransfer(HANDLE file, Access access, const void* buffer, DWORD size,
+                                            LPDWORD done) {
+    if (done) {
+        *done = 0;
+    }
+    auto object = fileOpenedFor(file, access);
+    if (!object) {
+        return nullptr;
+    }
+    if (!buffer && size > 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return object;
+}
+
 std::optional<std::uint64_t> hostFileSize(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -161,19 +195,8 @@ HANDLE CreateFile(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/, LPSECURIT
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID /*overlapped*/) {
-    if (bytesRead) {
-        *bytesRead = 0;
-    }
-    auto object = fileOrFail(file);
+    auto object = fileForTransfer(file, Access::Read, buffer, bytesToRead, bytesRead);
     if (!object) {
-        return FALSE;
-    }
-    if (!object->canRead()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!buffer && bytesToRead > 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     auto* bytes = static_cast<char*>(buffer);
@@ -201,19 +224,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPVOID /*overlapped*/) {
-    if (bytesWritten) {
-        *bytesWritten = 0;
-    }
-    auto object = fileOrFail(file);
+    auto object = fileForTransfer(file, Access::Write, buffer, bytesToWrite, bytesWritten);
     if (!object) {
-        return FALSE;
-    }
-    if (!object->canWrite()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!buffer && bytesToWrite > 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (object->position + bytesToWrite > kMaxPosition) {
@@ -309,12 +321,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD move
 }
 
 BOOL SetEndOfFile(HANDLE file) {
-    auto object = fileOrFail(file);
+    auto object = fileOpenedFor(file, Access::Write);
     if (!object) {
-        return FALSE;
-    }
-    if (!object->canWrite()) {
-        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (object->position > kMaxPosition ||
@@ -326,12 +334,8 @@ BOOL SetEndOfFile(HANDLE file) {
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
-    auto object = fileOrFail(file);
+    auto object = fileOpenedFor(file, Access::Write);
     if (!object) {
-        return FALSE;
-    }
-    if (!object->canWrite()) {
-        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (::fsync(object->fd()) != 0) {
