@@ -12,7 +12,13 @@ namespace handset {
 
 namespace {
 
-Outcome windowNotFound(const WindowTarget& target) { return Outcome::error("no window of " + target.describe()); }
+std::string noWindowOf(const WindowTarget& target) {
+    return "no window of " + target.describe();
+}
+
+Outcome windowNotFound(const WindowTarget& target) {
+    return Outcome::error(noWindowOf(target));
+}
 
 bool windowExists(const platform::Machine& machine, HWND window) {
     const auto windows = machine.topLevelWindows();
@@ -50,6 +56,26 @@ platform::Result<MessageArguments> messageArguments(CommandArguments arguments) 
     return parsed;
 }
 
+struct AddressedMessage {
+    HWND window = nullptr;
+    MessageArguments message;
+};
+
+/// CLASS MSG [WPARAM [LPARAM]]: the message and the window it goes to.
+platform::Result<AddressedMessage> addressedMessage(const platform::Machine& machine,
+                                                    CommandArguments arguments) {
+    auto message = messageArguments(arguments);
+    if (!message) {
+        return platform::Error{message.error()};
+    }
+    const WindowTarget target = windowTarget(arguments.first(1));
+    const HWND window = target.find(machine);
+    if (window == nullptr) {
+        return platform::Error{noWindowOf(target)};
+    }
+    return AddressedMessage{window, *message};
+}
+
 } // namespace
 
 Outcome closeCommand(CommandContext& context, CommandArguments arguments) {
@@ -71,16 +97,13 @@ Outcome closeCommand(CommandContext& context, CommandArguments arguments) {
 }
 
 Outcome postCommand(CommandContext& context, CommandArguments arguments) {
-    auto message = messageArguments(arguments);
-    if (!message) {
-        return Outcome::error(message.error());
+    auto addressed = addressedMessage(context.machine, arguments);
+    if (!addressed) {
+        return Outcome::error(addressed.error());
     }
-    const WindowTarget target = windowTarget(arguments.first(1));
-    const HWND window = target.find(context.machine);
-    if (window == nullptr) {
-        return windowNotFound(target);
-    }
-    if (!context.machine.post(window, message->message, message->wParam, message->lParam)) {
+    const HWND window = addressed->window;
+    const MessageArguments& message = addressed->message;
+    if (!context.machine.post(window, message.message, message.wParam, message.lParam)) {
         return Outcome::error("post to " + formatWindowHandle(window) + " failed");
     }
     context.out << "posted " << formatWindowHandle(window) << '\n';
@@ -88,16 +111,13 @@ Outcome postCommand(CommandContext& context, CommandArguments arguments) {
 }
 
 Outcome sendCommand(CommandContext& context, CommandArguments arguments) {
-    auto message = messageArguments(arguments);
-    if (!message) {
-        return Outcome::error(message.error());
+    auto addressed = addressedMessage(context.machine, arguments);
+    if (!addressed) {
+        return Outcome::error(addressed.error());
     }
-    const WindowTarget target = windowTarget(arguments.first(1));
-    const HWND window = target.find(context.machine);
-    if (window == nullptr) {
-        return windowNotFound(target);
-    }
-    auto result = context.machine.send(window, message->message, message->wParam, message->lParam);
+    const HWND window = addressed->window;
+    const MessageArguments& message = addressed->message;
+    auto result = context.machine.send(window, message.message, message.wParam, message.lParam);
     if (!result) {
         return Outcome::error("send: " + result.error());
     }
