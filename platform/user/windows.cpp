@@ -348,26 +348,32 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND handle, LPPOINT point) {
+namespace {
+
+enum class PointMapping { ClientToScreen, ScreenToClient };
+
+/// Moves a point between a window's client coordinates and the screen's, which differ by where
+/// the client area's corner stands on the screen.
+BOOL mapPoint(HWND handle, LPPOINT point, PointMapping mapping) {
     Window* window = windowOrError(handle);
     if (!window || !point) {
         return FALSE;
     }
     POINT origin = originOnScreen(window);
-    point->x += origin.x;
-    point->y += origin.y;
+    int sign = mapping == PointMapping::ClientToScreen ? 1 : -1;
+    point->x += sign * origin.x;
+    point->y += sign * origin.y;
     return TRUE;
 }
 
+} // namespace
+
+BOOL ClientToScreen(HWND handle, LPPOINT point) {
+    return mapPoint(handle, point, PointMapping::ClientToScreen);
+}
+
 BOOL ScreenToClient(HWND handle, LPPOINT point) {
-    Window* window = windowOrError(handle);
-    if (!window || !point) {
-        return FALSE;
-    }
-    POINT origin = originOnScreen(window);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
+    return mapPoint(handle, point, PointMapping::ScreenToClient);
 }
 
 HWND FindWindow(LPCWSTR className, LPCWSTR windowName) {
