@@ -7,6 +7,7 @@
 #include "kernel/kernel.h"
 #include "platform/gdi.h"
 #include "shell/title_ok.h"
+#include "user/paint_scope.h"
 #include "user/window_manager.h"
 
 using namespace platform;
@@ -69,10 +70,9 @@ void setInputPanel(bool up) {
 LRESULT menuBarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(bar, &paint);
-        RECT client{};
-        GetClientRect(bar, &client);
+        PaintScope paint(bar);
+        HDC dc = paint.dc();
+        RECT client = paint.client();
         FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
         MoveToEx(dc, 0, 0, nullptr);
         LineTo(dc, client.right, 0);
@@ -86,7 +86,6 @@ LRESULT menuBarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
                 LineTo(dc, x + 2, button.top + 9);
             }
         }
-        EndPaint(bar, &paint);
         return 0;
     }
     case WM_LBUTTONUP: {
@@ -115,11 +114,7 @@ bool ensureMenuBarClass() {
     if (manager.findClass(shell::kMenuBarClass, 0)) {
         return true;
     }
-    auto windowClass = std::make_shared<WindowClass>();
-    windowClass->name = shell::kMenuBarClass;
-    windowClass->procedure = menuBarProcedure;
-    windowClass->pid = 0;
-    return manager.registerClass(windowClass);
+    return manager.registerSystemClass(shell::kMenuBarClass, menuBarProcedure);
 }
 
 bool nearDown(POINT down, LPARAM lParam) {

@@ -85,12 +85,8 @@ void registerSystemClasses(WindowManager& manager) {
         if (manager.findClass(name, 0)) {
             return;
         }
-        auto windowClass = std::make_shared<WindowClass>();
-        windowClass->name = name;
-        windowClass->procedure = procedure;
-        windowClass->background = whiteBackground ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)) : nullptr;
-        windowClass->pid = 0;
-        manager.registerClass(windowClass);
+        manager.registerSystemClass(
+            name, procedure, 0, whiteBackground ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)) : nullptr);
     };
     add(u"Dialog", dialogClassProcedure, true);
     registerStandardControls(manager);

@@ -1,6 +1,7 @@
 // TrackPopupMenu: a popup menu shown as a top-level window beside a point, with its submenus
 // opening beside it, run in a loop of its own until an item is chosen or the menu is dismissed.
 #include "user/popup_menu.h"
+#include "user/paint_scope.h"
 
 #include <algorithm>
 
@@ -293,10 +294,9 @@ void onKey(PopupTracker& tracker, WPARAM key) {
 }
 
 void paintLevel(HWND handle, const MenuLevel& level) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle, &paint);
-    RECT client{};
-    GetClientRect(handle, &client);
+    PaintScope paint(handle);
+    HDC dc = paint.dc();
+    RECT client = paint.client();
     FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
     frameRect(dc, client, RGB(0, 0, 0));
     Menu* menu = findMenu(level.menu);
@@ -345,7 +345,6 @@ void paintLevel(HWND handle, const MenuLevel& level) {
         }
     }
     SelectObject(dc, oldFont);
-    EndPaint(handle, &paint);
 }
 
 LRESULT popupMenuProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -508,11 +507,7 @@ std::optional<OpenMenuItem> findOpenPopupMenuItem(std::u16string_view text) {
 }
 
 void registerPopupMenuClass(WindowManager& manager) {
-    auto windowClass = std::make_shared<WindowClass>();
-    windowClass->name = kPopupMenuClass;
-    windowClass->procedure = popupMenuProcedure;
-    windowClass->pid = 0;
-    manager.registerClass(windowClass);
+    manager.registerSystemClass(kPopupMenuClass, popupMenuProcedure);
 }
 
 } // namespace platform::user

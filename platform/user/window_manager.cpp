@@ -74,6 +74,17 @@ bool WindowManager::registerClass(std::shared_ptr<WindowClass> windowClass) {
     return true;
 }
 
+bool WindowManager::registerSystemClass(std::u16string_view name, WNDPROC procedure, UINT style,
+                                        HBRUSH background) {
+    auto windowClass = std::make_shared<WindowClass>();
+    windowClass->name = name;
+    windowClass->procedure = procedure;
+    windowClass->style = style;
+    windowClass->background = background;
+    windowClass->pid = 0;
+    return registerClass(std::move(windowClass));
+}
+
 bool WindowManager::unregisterClass(std::u16string_view name, DWORD pid) {
     auto it = std::find_if(m_classes.begin(), m_classes.end(), [&](const auto& c) {
         return c->pid == pid && equalsIgnoreCase(c->name, name);

@@ -121,6 +121,10 @@ public:
     // Classes.
     std::shared_ptr<WindowClass> findClass(std::u16string_view name, DWORD pid) const;
     bool registerClass(std::shared_ptr<WindowClass> windowClass);
+    /// Registers a class of the system (pid 0), which every process can create windows of; false
+    /// when a system class of that name exists already.
+    bool registerSystemClass(std::u16string_view name, WNDPROC procedure, UINT style = 0,
+                             HBRUSH background = nullptr);
     bool unregisterClass(std::u16string_view name, DWORD pid);
 
     // Windows.

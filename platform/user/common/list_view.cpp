@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/host/utf.h"
 #include "user/common/common_controls_registry.h"
+#include "user/paint_scope.h"
 
 namespace platform::user {
 namespace {
@@ -1372,10 +1373,8 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT paintInfo{};
-        HDC dc = BeginPaint(m_handle, &paintInfo);
-        paint(dc);
-        EndPaint(m_handle, &paintInfo);
+        PaintScope scope(m_handle);
+        paint(scope.dc());
         return 0;
     }
     case WM_DESTROY:

@@ -7,6 +7,7 @@
 #include "platform/commctrl.h"
 #include "platform/gdi.h"
 #include "user/common/common_controls_registry.h"
+#include "user/paint_scope.h"
 
 namespace platform::user {
 namespace {
@@ -354,10 +355,8 @@ LRESULT Trackbar::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT paintInfo{};
-        HDC dc = BeginPaint(m_handle, &paintInfo);
-        paint(dc);
-        EndPaint(m_handle, &paintInfo);
+        PaintScope scope(m_handle);
+        paint(scope.dc());
         return 0;
     }
     case TBM_GETPOS:

@@ -4,6 +4,7 @@
 
 #include "user/controls/control_parts.h"
 #include "user/controls/control_support.h"
+#include "user/paint_scope.h"
 
 namespace platform::user::controls {
 
@@ -162,10 +163,9 @@ void drawRadio(HDC dc, const RECT& box, bool checked, COLORREF colour) {
 }
 
 void paintButton(HWND handle, ButtonState& state) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle, &paint);
-    RECT client{};
-    GetClientRect(handle, &client);
+    PaintScope paint(handle);
+    HDC dc = paint.dc();
+    RECT client = paint.client();
     DWORD style = styleOf(handle);
     DWORD type = style & BS_TYPEMASK;
     bool disabled = (style & WS_DISABLED) != 0;
@@ -239,7 +239,6 @@ void paintButton(HWND handle, ButtonState& state) {
             DeleteObject(pen);
         }
     }
-    EndPaint(handle, &paint);
 }
 
 LRESULT dialogCode(DWORD type) {

@@ -5,6 +5,7 @@
 
 #include "user/controls/control_parts.h"
 #include "user/controls/list_model.h"
+#include "user/paint_scope.h"
 
 namespace platform::user::controls {
 
@@ -184,10 +185,9 @@ void choose(HWND handle, ComboState& state, int index, bool fromList) {
 }
 
 void paintCombo(HWND handle, ComboState& state) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle, &paint);
-    RECT client{};
-    GetClientRect(handle, &client);
+    PaintScope paint(handle);
+    HDC dc = paint.dc();
+    RECT client = paint.client();
     bool enabled = (styleOf(handle) & WS_DISABLED) == 0;
     HBRUSH brush = controlColours(handle, dc, WM_CTLCOLOREDIT);
     FillRect(dc, &client, brush);
@@ -222,7 +222,6 @@ void paintCombo(HWND handle, ComboState& state) {
         DrawText(dc, item.c_str(), static_cast<int>(item.size()), &inner, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         SelectObject(dc, oldFont);
     }
-    EndPaint(handle, &paint);
 }
 
 LRESULT comboProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -389,15 +388,13 @@ LRESULT comboListProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
     int itemHeight = itemHeightOf(comboHandle, *combo);
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(handle, &paint);
-        RECT client{};
-        GetClientRect(handle, &client);
+        PaintScope paint(handle);
+        HDC dc = paint.dc();
+        RECT client = paint.client();
         FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
         frameRect(dc, client, RGB(0, 0, 0));
         ListLook look{fontOf(*combo), itemHeight, true, GetSysColor(COLOR_WINDOWTEXT)};
         paintList(dc, listArea(handle), combo->list, look);
-        EndPaint(handle, &paint);
         return 0;
     }
     case WM_ERASEBKGND:

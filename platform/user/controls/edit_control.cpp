@@ -7,6 +7,7 @@
 
 #include "user/controls/control_parts.h"
 #include "user/controls/control_support.h"
+#include "user/paint_scope.h"
 
 namespace platform::user::controls {
 
@@ -444,10 +445,9 @@ public:
     }
 
     void paint() {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(m_handle, &paint);
-        RECT client{};
-        GetClientRect(m_handle, &client);
+        PaintScope paint(m_handle);
+        HDC dc = paint.dc();
+        RECT client = paint.client();
         bool disabled = (style() & WS_DISABLED) != 0;
         // A field that cannot be typed in takes the colours of a static.
         HBRUSH brush = controlColours(m_handle, dc, (readOnly() || disabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
@@ -496,7 +496,6 @@ public:
             }
         }
         SelectObject(dc, oldFont);
-        EndPaint(m_handle, &paint);
     }
 
     LRESULT getLine(int index, LPWSTR buffer) {

@@ -5,6 +5,7 @@
 
 #include "user/controls/control_parts.h"
 #include "user/controls/list_model.h"
+#include "user/paint_scope.h"
 
 namespace platform::user::controls {
 
@@ -71,10 +72,9 @@ std::optional<ListOperation> operationOf(UINT message) {
 }
 
 void paintListBox(HWND handle, ListBoxState& state) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle, &paint);
-    RECT client{};
-    GetClientRect(handle, &client);
+    PaintScope paint(handle);
+    HDC dc = paint.dc();
+    RECT client = paint.client();
     HBRUSH brush = controlColours(handle, dc, WM_CTLCOLORLISTBOX);
     FillRect(dc, &client, brush);
     if (styleOf(handle) & WS_BORDER) {
@@ -82,7 +82,6 @@ void paintListBox(HWND handle, ListBoxState& state) {
     }
     ListLook look{fontOf(state), itemHeightOf(handle, state), (styleOf(handle) & WS_DISABLED) == 0, GetTextColor(dc)};
     paintList(dc, itemArea(handle), state.list, look);
-    EndPaint(handle, &paint);
 }
 
 /// A selection made by the user: the view follows and LBS_NOTIFY lists tell their parent.

@@ -2,6 +2,7 @@
 #include "platform/resources.h"
 #include "user/controls/control_parts.h"
 #include "user/controls/control_support.h"
+#include "user/paint_scope.h"
 
 namespace platform::user::controls {
 
@@ -41,11 +42,10 @@ HICON iconNamedBy(HWND handle, const std::u16string& name) {
 }
 
 void paintStatic(HWND handle, StaticState& state) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle, &paint);
+    PaintScope paint(handle);
+    HDC dc = paint.dc();
     DWORD style = styleOf(handle);
-    RECT client{};
-    GetClientRect(handle, &client);
+    RECT client = paint.client();
     HBRUSH brush = controlColours(handle, dc, WM_CTLCOLORSTATIC);
     FillRect(dc, &client, brush);
     if (style & WS_BORDER) {
@@ -63,7 +63,6 @@ void paintStatic(HWND handle, StaticState& state) {
             }
             DrawIcon(dc, x, y, state.icon);
         }
-        EndPaint(handle, &paint);
         return;
     }
     Window* window = windowManager().find(handle);
@@ -93,7 +92,6 @@ void paintStatic(HWND handle, StaticState& state) {
     std::u16string text = window ? window->text : std::u16string();
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &client, format);
     SelectObject(dc, oldFont);
-    EndPaint(handle, &paint);
 }
 
 LRESULT staticProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
