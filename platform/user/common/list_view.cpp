@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/host/utf.h"
 #include "user/common/common_controls_registry.h"
+#include "user/common/control_table.h"
 #include "user/paint_scope.h"
 
 namespace platform::user {
@@ -210,16 +211,13 @@ class ListView : public std::enable_shared_from_this<ListView> {
     bool m_endingEdit = false;
 };
 
-using ListViewTable = std::unordered_map<HWND, std::shared_ptr<ListView>>;
-
-ListViewTable& listViews() {
-    static ListViewTable table;
+ControlTable<ListView>& listViews() {
+    static ControlTable<ListView> table;
     return table;
 }
 
 std::shared_ptr<ListView> listViewOf(HWND handle) {
-    auto found = listViews().find(handle);
-    return found == listViews().end() ? nullptr : found->second;
+    return listViews().find(handle);
 }
 
 LRESULT labelEditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1567,20 +1565,7 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 LRESULT listViewProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        // A handle can come back after its window is gone; a new window starts afresh.
-        listViews()[handle] = std::make_shared<ListView>(handle);
-    }
-    std::shared_ptr<ListView> list = listViewOf(handle);
-    if (!list) {
-        return DefWindowProc(handle, message, wParam, lParam);
-    }
-    LRESULT result = list->handle(message, wParam, lParam);
-    if (message == WM_DESTROY) {
-        list->destroyed();
-        listViews().erase(handle);
-    }
-    return result;
+    return listViews().dispatch(handle, message, wParam, lParam);
 }
 
 } // namespace platform::user

@@ -7,6 +7,7 @@
 #include "platform/commctrl.h"
 #include "platform/gdi.h"
 #include "user/common/common_controls_registry.h"
+#include "user/common/control_table.h"
 #include "user/paint_scope.h"
 
 namespace platform::user {
@@ -74,10 +75,8 @@ class Trackbar {
     int m_grabOffset = 0;
 };
 
-using TrackbarTable = std::unordered_map<HWND, std::shared_ptr<Trackbar>>;
-
-TrackbarTable& trackbars() {
-    static TrackbarTable table;
+ControlTable<Trackbar>& trackbars() {
+    static ControlTable<Trackbar> table;
     return table;
 }
 
@@ -415,20 +414,7 @@ LRESULT Trackbar::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 LRESULT trackbarProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        // A handle can come back after its window is gone; a new window starts afresh.
-        trackbars()[handle] = std::make_shared<Trackbar>(handle);
-    }
-    auto found = trackbars().find(handle);
-    if (found == trackbars().end()) {
-        return DefWindowProc(handle, message, wParam, lParam);
-    }
-    std::shared_ptr<Trackbar> trackbar = found->second;
-    LRESULT result = trackbar->handle(message, wParam, lParam);
-    if (message == WM_DESTROY) {
-        trackbars().erase(handle);
-    }
-    return result;
+    return trackbars().dispatch(handle, message, wParam, lParam);
 }
 
 } // namespace platform::user
