@@ -75,6 +75,19 @@ struct Column {
     std::u16string text;
 };
 
+/// Takes into a column the fields that an LVCOLUMN's mask names.
+void applyColumnFields(Column& column, const LVCOLUMN& source) {
+    if (source.mask & LVCF_WIDTH) {
+        column.width = std::max(source.cx, 0);
+    }
+    if (source.mask & LVCF_FMT) {
+        column.format = source.fmt;
+    }
+    if (source.mask & LVCF_TEXT) {
+        column.text = std::u16string(textView(source.pszText));
+    }
+}
+
 struct Item {
     std::vector<std::u16string> texts; // by sub-item; column 0 is the label
     int image = 0;
@@ -731,15 +744,7 @@ bool ListView::itemRect(int index, RECT& rect) const {
 
 int ListView::insertColumn(int index, const LVCOLUMN& source) {
     Column column;
-    if (source.mask & LVCF_WIDTH) {
-        column.width = std::max(source.cx, 0);
-    }
-    if (source.mask & LVCF_FMT) {
-        column.format = source.fmt;
-    }
-    if (source.mask & LVCF_TEXT) {
-        column.text = std::u16string(textView(source.pszText));
-    }
+    applyColumnFields(column, source);
     int at = std::clamp(index, 0, static_cast<int>(m_columns.size()));
     m_columns.insert(m_columns.begin() + at, std::move(column));
     invalidate();
@@ -750,16 +755,7 @@ bool ListView::setColumn(int index, const LVCOLUMN& source) {
     if (index < 0 || index >= static_cast<int>(m_columns.size())) {
         return false;
     }
-    Column& column = m_columns[static_cast<std::size_t>(index)];
-    if (source.mask & LVCF_WIDTH) {
-        column.width = std::max(source.cx, 0);
-    }
-    if (source.mask & LVCF_FMT) {
-        column.format = source.fmt;
-    }
-    if (source.mask & LVCF_TEXT) {
-        column.text = std::u16string(textView(source.pszText));
-    }
+    applyColumnFields(m_columns[static_cast<std::size_t>(index)], source);
     invalidate();
     return true;
 }
