@@ -2,12 +2,13 @@
 #include <algorithm>
 
 #include "kernel/kernel.h"
-#include "platform/resources.h"
 #include "platform/host/utf.h"
+#include "platform/resources.h"
 #include "user/activation.h"
 #include "user/common/common_controls_registry.h"
 #include "user/controls/standard_controls.h"
 #include "user/dialog_manager.h"
+#include "user/modal_loop.h"
 #include "user/window_manager.h"
 
 using namespace platform;
@@ -117,13 +118,7 @@ INT_PTR runModalLoop(HWND dialog, HWND owner) {
             result = window->dialog->result;
             break;
         }
-        BOOL got = GetMessage(&message, nullptr, 0, 0);
-        if (got == 0) {
-            // The quit message belongs to the thread's own loop; hand it back.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        if (got == -1) {
+        if (!getModalMessage(message)) {
             break;
         }
         if (!IsDialogMessage(dialog, &message)) {

@@ -1,7 +1,6 @@
 // TrackPopupMenu: a popup menu shown as a top-level window beside a point, with its submenus
 // opening beside it, run in a loop of its own until an item is chosen or the menu is dismissed.
 #include "user/popup_menu.h"
-#include "user/paint_scope.h"
 
 #include <algorithm>
 
@@ -10,6 +9,8 @@
 #include "platform/host/utf.h"
 #include "user/controls/control_support.h"
 #include "user/menu_model.h"
+#include "user/modal_loop.h"
+#include "user/paint_scope.h"
 #include "user/window_manager.h"
 
 using namespace platform;
@@ -436,13 +437,7 @@ UINT_PTR track(HMENU menu, UINT flags, int x, int y, HWND owner) {
         if (!windowManager().find(owner) || tracker.levels.empty() || !IsWindow(tracker.levels.front().window)) {
             break;
         }
-        BOOL got = GetMessage(&message, nullptr, 0, 0);
-        if (got == 0) {
-            // The quit message belongs to the thread's own loop.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        if (got == -1) {
+        if (!getModalMessage(message)) {
             break;
         }
         if (message.message == WM_KEYDOWN) {
