@@ -468,11 +468,8 @@ std::u16string RegistryStore::keyName(KeyId id) {
 
 LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode, HKEY* result, DWORD* disposition) {
     KeyId id = 0;
-    if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
-        return status;
-    }
     std::vector<std::u16string_view> parts;
-    if (LONG status = splitPath(path, parts); status != ERROR_SUCCESS) {
+    if (LONG status = resolvePath(key, path, id, parts); status != ERROR_SUCCESS) {
         return status;
     }
     bool writing = false;
@@ -505,6 +502,14 @@ LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode,
     }
     *result = reinterpret_cast<HKEY>(m_handles.insert(OpenKey{id}));
     return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::resolvePath(HKEY key, std::u16string_view path, KeyId& id,
+                                std::vector<std::u16string_view>& parts) {
+    if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
+        return status;
+    }
+    return splitPath(path, parts);
 }
 
 LONG RegistryStore::checkKey(HKEY key) {
@@ -569,11 +574,8 @@ LONG RegistryStore::deleteValue(HKEY key, std::u16string_view name) {
 
 LONG RegistryStore::deleteKey(HKEY key, std::u16string_view path) {
     KeyId id = 0;
-    if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
-        return status;
-    }
     std::vector<std::u16string_view> parts;
-    if (LONG status = splitPath(path, parts); status != ERROR_SUCCESS) {
+    if (LONG status = resolvePath(key, path, id, parts); status != ERROR_SUCCESS) {
         return status;
     }
     for (std::u16string_view part : parts) {

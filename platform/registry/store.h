@@ -125,6 +125,8 @@ private:
     /// The key a handle names: ERROR_INVALID_HANDLE for a closed or forged handle, ERROR_KEY_DELETED
     /// for a handle whose key was deleted since it was opened.
     LONG resolve(HKEY key, KeyId& id);
+    /// The key a handle names and the names of a path below it, checked as splitPath checks them.
+    LONG resolvePath(HKEY key, std::u16string_view path, KeyId& id, std::vector<std::u16string_view>& parts);
     bool keyExists(KeyId id);
     std::optional<KeyId> findChild(KeyId parent, std::u16string_view name);
     LONG createChild(KeyId parent, std::u16string_view name, KeyId& id);
