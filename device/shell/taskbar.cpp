@@ -157,8 +157,8 @@ void drawOkButton(HDC dc, const RECT& rect) {
 }
 
 void paintTaskbar(HWND window, TaskbarState& state) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
+    programs::PaintSession paint(window);
+    HDC dc = paint.dc();
     int width = screenWidth();
     const auto& icons = platform::shell::tray().icons();
     TrayLayout layout = layoutTray(width, icons.size());
@@ -187,7 +187,6 @@ void paintTaskbar(HWND window, TaskbarState& state) {
                                DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         DeleteObject(normal);
     }
-    EndPaint(window, &paint);
 }
 
 // The overflow popup follows the tray: it is resized when icons come and go, and closed when
@@ -410,10 +409,9 @@ LRESULT taskbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 void paintOverflow(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
+    programs::PaintSession paint(window);
+    HDC dc = paint.dc();
+    RECT client = paint.client();
     programs::fillColor(dc, client, kOverflowEdgeColor);
     programs::fillColor(dc, RECT{1, 1, client.right - 1, client.bottom - 1}, kOverflowColor);
     RECT frame{};
@@ -426,7 +424,6 @@ void paintOverflow(HWND window) {
     for (std::size_t k = 0; k < count; ++k) {
         drawIcon(dc, icons[shown + k], overflowSlot(width, count, k), POINT{frame.left, frame.top});
     }
-    EndPaint(window, &paint);
 }
 
 LRESULT overflowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

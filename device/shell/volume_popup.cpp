@@ -99,16 +99,14 @@ HWND createChild(LPCWSTR className, LPCWSTR text, DWORD style, const RECT& rect,
 }
 
 void paintPanel(HWND window, bool edge) {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
+    programs::PaintSession paint(window);
+    HDC dc = paint.dc();
+    RECT client = paint.client();
     if (edge) {
         programs::fillColor(dc, client, kPopupEdgeColor);
         client = RECT{1, 1, client.right - 1, client.bottom - 1};
     }
     programs::fillColor(dc, client, kPopupColor);
-    EndPaint(window, &paint);
 }
 
 // The outer popup: the system dialog class with this procedure in front of the class's own.
