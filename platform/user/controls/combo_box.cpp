@@ -31,10 +31,6 @@ struct ComboListState : ControlState {
     HWND combo = nullptr;
 };
 
-int itemHeightOf(HWND handle, const ComboState& state) {
-    return lineHeightOf(handle, fontOf(state)) + 2;
-}
-
 std::optional<ListOperation> operationOf(UINT message) {
     switch (message) {
     case CB_ADDSTRING:

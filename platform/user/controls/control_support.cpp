@@ -74,6 +74,10 @@ void frameRect(HDC dc, const RECT& rect, COLORREF colour, int thickness) {
     DeleteObject(brush);
 }
 
+int itemHeightOf(HWND handle, const ControlBase& state) {
+    return lineHeightOf(handle, fontOf(state)) + 2;
+}
+
 int lineHeightOf(HWND handle, HFONT font) {
     ControlDc dc(handle, font);
     TEXTMETRIC metrics{};

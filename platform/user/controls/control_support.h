@@ -54,6 +54,10 @@ void frameRect(HDC dc, const RECT& rect, COLORREF colour, int thickness = 1);
 /// The height of a line of text in the control's font.
 int lineHeightOf(HWND handle, HFONT font);
 
+/// The height of an item of a list (a list box's or a combo box's): a line with a pixel of space
+/// above and below.
+int itemHeightOf(HWND handle, const ControlBase& state);
+
 /// Text without '&' prefixes ("&&" is one '&').
 std::u16string withoutPrefixes(std::u16string_view text);
 

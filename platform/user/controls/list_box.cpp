@@ -24,10 +24,6 @@ RECT itemArea(HWND handle) {
     return client;
 }
 
-int itemHeightOf(HWND handle, const ListBoxState& state) {
-    return lineHeightOf(handle, fontOf(state)) + 2;
-}
-
 int rowsOf(HWND handle, const ListBoxState& state) {
     return rowsIn(itemArea(handle), itemHeightOf(handle, state));
 }
