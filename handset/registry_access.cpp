@@ -35,6 +35,29 @@ private:
     HKEY m_key = nullptr;
 };
 
+/// Opens the key of a path that may be missing: true when it is open; false when it does not
+/// exist (result keeps the caller's answer for a missing key) or cannot be opened (result holds
+/// the error).
+template <typename T> bool openExisting(OpenKey& key, const RegistryPath& path, platform::Result<T>& result) {
+    const LONG status = key.open(path);
+    if (status == ERROR_SUCCESS) {
+        return true;
+    }
+    if (status != ERROR_FILE_NOT_FOUND) {
+        result = apiError("RegOpenKeyEx", status);
+    }
+    return false;
+}
+
+/// Records what a delete call did: a key or value that was not there leaves the result as it is.
+void noteDeletion(platform::Result<Deletion>& result, const char* call, LONG status) {
+    if (status == ERROR_SUCCESS) {
+        result = Deletion::Deleted;
+    } else if (status != ERROR_FILE_NOT_FOUND) {
+        result = apiError(call, status);
+    }
+}
+
 /// Reads one value, growing the buffer while another writer makes it longer between the calls.
 platform::Result<std::optional<RegValue>> readValue(HKEY key, const std::u16string& name) {
     RegValue value;
@@ -60,12 +83,7 @@ platform::Result<std::optional<RegValue>> RegistryAccess::get(const RegistryPath
     platform::Result<std::optional<RegValue>> result{std::optional<RegValue>{}};
     m_machine.execute([&] {
         OpenKey key;
-        const LONG status = key.open(path);
-        if (status == ERROR_FILE_NOT_FOUND) {
-            return;
-        }
-        if (status != ERROR_SUCCESS) {
-            result = apiError("RegOpenKeyEx", status);
+        if (!openExisting(key, path, result)) {
             return;
         }
         result = readValue(key.get(), name);
@@ -95,23 +113,10 @@ platform::Result<Deletion> RegistryAccess::deleteValue(const RegistryPath& path,
     platform::Result<Deletion> result{Deletion::Absent};
     m_machine.execute([&] {
         OpenKey key;
-        LONG status = key.open(path);
-        if (status == ERROR_FILE_NOT_FOUND) {
+        if (!openExisting(key, path, result)) {
             return;
         }
-        if (status != ERROR_SUCCESS) {
-            result = apiError("RegOpenKeyEx", status);
-            return;
-        }
-        status = RegDeleteValue(key.get(), name.c_str());
-        if (status == ERROR_FILE_NOT_FOUND) {
-            return;
-        }
-        if (status != ERROR_SUCCESS) {
-            result = apiError("RegDeleteValue", status);
-            return;
-        }
-        result = Deletion::Deleted;
+        noteDeletion(result, "RegDeleteValue", RegDeleteValue(key.get(), name.c_str()));
     });
     return result;
 }
@@ -121,17 +126,8 @@ platform::Result<Deletion> RegistryAccess::deleteKey(const RegistryPath& path) {
         return platform::Error{"a registry root cannot be deleted: " + path.text};
     }
     platform::Result<Deletion> result{Deletion::Absent};
-    m_machine.execute([&] {
-        const LONG status = RegDeleteKey(path.root, path.subKey.c_str());
-        if (status == ERROR_FILE_NOT_FOUND) {
-            return;
-        }
-        if (status != ERROR_SUCCESS) {
-            result = apiError("RegDeleteKey", status);
-            return;
-        }
-        result = Deletion::Deleted;
-    });
+    m_machine.execute(
+        [&] { noteDeletion(result, "RegDeleteKey", RegDeleteKey(path.root, path.subKey.c_str())); });
     return result;
 }
 
@@ -139,12 +135,7 @@ platform::Result<std::optional<KeyListing>> RegistryAccess::list(const RegistryP
     platform::Result<std::optional<KeyListing>> result{std::optional<KeyListing>{}};
     m_machine.execute([&] {
         OpenKey key;
-        const LONG opened = key.open(path);
-        if (opened == ERROR_FILE_NOT_FOUND) {
-            return;
-        }
-        if (opened != ERROR_SUCCESS) {
-            result = apiError("RegOpenKeyEx", opened);
+        if (!openExisting(key, path, result)) {
             return;
         }
         DWORD subKeyCount = 0, maxSubKeyLength = 0, valueCount = 0, maxValueNameLength = 0, maxValueLength = 0;
