@@ -88,28 +88,45 @@ std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platfor
     return std::move(*machine);
 }
 
-int runScript(const std::vector<std::string_view>& arguments) {
-    std::optional<fs::path> scriptPath;
+/// The arguments of a command that works on one file: [--image DIR] FILE, in either order.
+struct FileArguments {
+    fs::path file;
+    std::optional<fs::path> imageDir;
+};
+
+/// Nothing, after printing the usage, when the arguments are not of that form.
+std::optional<FileArguments> parseFileArguments(const std::vector<std::string_view>& arguments) {
+    std::optional<fs::path> file;
     std::optional<fs::path> imageDir;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--image" && i + 1 < arguments.size()) {
             imageDir = arguments[++i];
-        } else if (!scriptPath && !arguments[i].starts_with("--")) {
-            scriptPath = arguments[i];
+        } else if (!file && !arguments[i].starts_with("--")) {
+            file = arguments[i];
         } else {
             printUsage(std::cerr);
-            return 2;
+            return std::nullopt;
         }
     }
-    if (!scriptPath) {
+    if (!file) {
         printUsage(std::cerr);
+        return std::nullopt;
+    }
+    return FileArguments{std::move(*file), std::move(imageDir)};
+}
+
+int runScript(const std::vector<std::string_view>& arguments) {
+    std::optional<FileArguments> parsed = parseFileArguments(arguments);
+    if (!parsed) {
         return 2;
     }
+    const fs::path& scriptPath = parsed->file;
+    std::optional<fs::path> imageDir = parsed->imageDir;
     // The whole script is read before the handset boots, so an unreadable one changes no image.
-    std::ifstream file(*scriptPath);
+    std::ifstream file(scriptPath);
     std::stringstream script;
     if (!file || !(script << file.rdbuf())) {
-        std::cerr << "error: " << scriptPath->string() << ": cannot read the script\n";
+        std::cerr << "error: " << scriptPath.string() << ": cannot read the script\n";
         return 1;
     }
     // Without --image the run gets a fresh image in a folder of its own, removed at the end.
@@ -175,22 +192,12 @@ int runRegistry(const std::vector<std::string_view>& arguments) {
 }
 
 int runShot(const std::vector<std::string_view>& arguments) {
-    std::optional<fs::path> shotPath;
-    fs::path imageDir = defaultImageDir();
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--image" && i + 1 < arguments.size()) {
-            imageDir = arguments[++i];
-        } else if (!shotPath && !arguments[i].starts_with("--")) {
-            shotPath = arguments[i];
-        } else {
-            printUsage(std::cerr);
-            return 2;
-        }
-    }
-    if (!shotPath) {
-        printUsage(std::cerr);
+    std::optional<FileArguments> parsed = parseFileArguments(arguments);
+    if (!parsed) {
         return 2;
     }
+    const fs::path& shotPath = parsed->file;
+    const fs::path imageDir = parsed->imageDir.value_or(defaultImageDir());
     auto machine = bootMachine(imageDir, platform::ClockMode::Virtual);
     if (!machine) {
         return 1;
@@ -204,12 +211,12 @@ int runShot(const std::vector<std::string_view>& arguments) {
     }
     constexpr std::uint64_t kSettleMs = 2000;
     machine->runFor(kSettleMs);
-    platform::Status written = handset::writePng(*shotPath, machine->screenImage());
+    platform::Status written = handset::writePng(shotPath, machine->screenImage());
     if (!written) {
         std::cerr << "error: " << written.error() << '\n';
         return 1;
     }
-    std::cout << shotPath->string() << '\n';
+    std::cout << shotPath.string() << '\n';
     return 0;
 }
 
