@@ -34,19 +34,7 @@ class ByteReader {
     }
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     /// u16 length, then that many UTF-16 units.
-    std::u16string string() {
-        std::size_t length = u16();
-        if (!has(length * 2)) {
-            fail();
-            return {};
-        }
-        std::u16string text(length, u'\0');
-        for (std::size_t i = 0; i < length; ++i) {
-            text[i] = static_cast<char16_t>(m_data[m_at + 2 * i] | (m_data[m_at + 2 * i + 1] << 8));
-        }
-        m_at += length * 2;
-        return text;
-    }
+    std::u16string string() { return units(u16()); }
     std::u16string units(std::size_t length) {
         if (!has(length * 2)) {
             fail();
