@@ -361,13 +361,22 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     return nullptr;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
+namespace {
+
+/// Sets one of a context's colours (only its RGB bits count) and returns the one it replaces.
+COLORREF exchangeColor(HDC dc, COLORREF DeviceContext::*field, COLORREF color) {
     DeviceContext* context = findDC(dc);
     if (!context) {
         SetLastError(ERROR_INVALID_HANDLE);
         return CLR_INVALID;
     }
-    return std::exchange(context->textColor, color & 0xFFFFFF);
+    return std::exchange(context->*field, color & 0xFFFFFF);
+}
+
+} // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    return exchangeColor(dc, &DeviceContext::textColor, color);
 }
 
 COLORREF GetTextColor(HDC dc) {
@@ -376,12 +385,7 @@ COLORREF GetTextColor(HDC dc) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    DeviceContext* context = findDC(dc);
-    if (!context) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return CLR_INVALID;
-    }
-    return std::exchange(context->bkColor, color & 0xFFFFFF);
+    return exchangeColor(dc, &DeviceContext::bkColor, color);
 }
 
 COLORREF GetBkColor(HDC dc) {
