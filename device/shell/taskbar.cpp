@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,17 @@ void paintTaskbar(HWND window, TaskbarState& state) {
     }
 }
 
+/// Where the overflow popup stands for the tray's icons now; nothing when every icon fits in the bar.
+std::optional<RECT> overflowPlace() {
+    int width = screenWidth();
+    std::size_t count = platform::shell::tray().icons().size();
+    TrayLayout layout = layoutTray(width, count);
+    if (!layout.chevron) {
+        return std::nullopt;
+    }
+    return overflowPopupRect(width, count - layout.slots.size());
+}
+
 // The overflow popup follows the tray: it is resized when icons come and go, and closed when
 // every icon fits in the bar again.
 void syncOverflow(TaskbarState& state) {
@@ -199,15 +211,13 @@ void syncOverflow(TaskbarState& state) {
         state.overflow = nullptr;
         return;
     }
-    int width = screenWidth();
-    std::size_t count = platform::shell::tray().icons().size();
-    TrayLayout layout = layoutTray(width, count);
-    if (!layout.chevron) {
+    std::optional<RECT> place = overflowPlace();
+    if (!place) {
         DestroyWindow(state.overflow);
         state.overflow = nullptr;
         return;
     }
-    RECT wanted = overflowPopupRect(width, count - layout.slots.size());
+    const RECT& wanted = *place;
     RECT now{};
     GetWindowRect(state.overflow, &now);
     if (now.left != wanted.left || now.top != wanted.top || now.right != wanted.right ||
@@ -224,13 +234,11 @@ void toggleOverflow(HWND taskbar, TaskbarState& state) {
         state.overflow = nullptr;
         return;
     }
-    int width = screenWidth();
-    std::size_t count = platform::shell::tray().icons().size();
-    TrayLayout layout = layoutTray(width, count);
-    if (!layout.chevron) {
+    std::optional<RECT> place = overflowPlace();
+    if (!place) {
         return;
     }
-    RECT rect = overflowPopupRect(width, count - layout.slots.size());
+    const RECT& rect = *place;
     state.overflow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kOverflowClassName, nullptr,
                                     WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
                                     rect.bottom - rect.top, taskbar, nullptr, nullptr, nullptr);
