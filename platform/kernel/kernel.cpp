@@ -24,6 +24,20 @@ bool hasExtension(std::u16string_view path) {
     return last.find(u'.') != std::u16string_view::npos;
 }
 
+/// A module's name as a device path: '/' reads as '\', and a bare name is one of \Windows.
+std::u16string moduleDevicePath(std::u16string_view name) {
+    std::u16string path(name);
+    for (char16_t& c : path) {
+        if (c == u'/') {
+            c = u'\\';
+        }
+    }
+    if (path.find(u'\\') == std::u16string::npos) {
+        path = u"\\Windows\\" + path;
+    }
+    return path;
+}
+
 } // namespace
 
 Kernel* currentKernel() {
@@ -69,15 +83,8 @@ std::span<const std::uint8_t> Kernel::builtinResources(std::u16string_view devic
 }
 
 std::u16string Kernel::devicePathFor(std::u16string_view pathOrName) const {
-    std::u16string path(pathOrName);
-    for (char16_t& c : path) {
-        if (c == u'/') {
-            c = u'\\';
-        }
-    }
-    if (path.find(u'\\') == std::u16string::npos) {
-        path = u"\\Windows\\" + path;
-    } else if (path.front() != u'\\') {
+    std::u16string path = moduleDevicePath(pathOrName);
+    if (path.front() != u'\\') {
         path = u"\\" + path;
     }
     if (!hasExtension(path)) {
@@ -232,15 +239,7 @@ void Kernel::terminate(Process& process, DWORD exitCode) {
 }
 
 std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadLibrary(Process& process, std::u16string_view name) {
-    std::u16string devicePath(name);
-    for (char16_t& c : devicePath) {
-        if (c == u'/') {
-            c = u'\\';
-        }
-    }
-    if (devicePath.find(u'\\') == std::u16string::npos) {
-        devicePath = u"\\Windows\\" + devicePath;
-    }
+    std::u16string devicePath = moduleDevicePath(name);
     if (!hasExtension(devicePath)) {
         devicePath += u".dll";
     }
