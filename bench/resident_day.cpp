@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     std::printf("journal bytes         %llu (the store's count of journal frames)\n",
                 static_cast<unsigned long long>(bytes));
     std::printf("bytes written         %llu (%.0f per status cycle; every write() of the process)\n",
-                static_cast<unsigned long long>(processBytes), static_cast<double>(processBytes) / (virtualSeconds / 2.0));
+                static_cast<unsigned long long>(processBytes),
+                static_cast<double>(processBytes) / (virtualSeconds / 2.0));
     std::printf("registry commits      %llu\n", static_cast<unsigned long long>(commits));
     return machine->processes().empty() ? 1 : 0;
 }

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "hardware/device_settings.h"
 #include "device/programs/media.h"
 #include "device/programs/programs.h"
 #include "device/shell/taskbar.h"
+#include "hardware/device_settings.h"
 #include "platform/host/utf.h"
 #include "platform/registry.h"
 #include "registry/store.h"
@@ -52,7 +52,8 @@ platform::Status writeRegistryDefaults(platform::RegistryStore& store) {
     for (const DefaultKey& entry : kDefaultKeys) {
         HKEY key = nullptr;
         DWORD disposition = 0;
-        result = RegCreateKeyEx(entry.root, entry.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
+        result = RegCreateKeyEx(entry.root, entry.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                &disposition);
         if (result != ERROR_SUCCESS) {
             break;
         }
@@ -81,7 +82,8 @@ std::filesystem::path registryStorePath(const std::filesystem::path& imageDir) {
 }
 
 std::filesystem::path moduleDirectory() {
-    if (const char* fromEnvironment = std::getenv("HANDSET_MODULE_DIR"); fromEnvironment && *fromEnvironment) {
+    if (const char* fromEnvironment = std::getenv("HANDSET_MODULE_DIR");
+        fromEnvironment && *fromEnvironment) {
         return fromEnvironment;
     }
     std::error_code error;
@@ -162,8 +164,8 @@ platform::Status startShell(platform::Machine& machine) {
             WCHAR data[MAX_PATH] = {};
             DWORD dataSize = sizeof(data) - sizeof(WCHAR);
             DWORD type = 0;
-            LONG result = RegEnumValue(key, index, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data),
-                                       &dataSize);
+            LONG result = RegEnumValue(key, index, name, &nameSize, nullptr, &type,
+                                       reinterpret_cast<BYTE*>(data), &dataSize);
             if (result == ERROR_NO_MORE_ITEMS) {
                 break;
             }
@@ -187,9 +189,10 @@ platform::Status startShell(platform::Machine& machine) {
         toStart.push_back(program);
     }
     for (const std::u16string& program : toStart) {
-        bool alreadyRunning = std::any_of(running.begin(), running.end(), [&](const platform::ProcessInfo& p) {
-            return platform::equalsIgnoreCase(p.path, program);
-        });
+        bool alreadyRunning =
+            std::any_of(running.begin(), running.end(), [&](const platform::ProcessInfo& p) {
+                return platform::equalsIgnoreCase(p.path, program);
+            });
         if (alreadyRunning) {
             continue;
         }

@@ -15,7 +15,7 @@
 namespace handset {
 
 class Outcome {
-public:
+  public:
     enum class Kind { Done, Error, ExpectFailed };
 
     static Outcome done() { return Outcome{Kind::Done, {}, {}, {}}; }

@@ -15,7 +15,7 @@ namespace handset {
 enum class LineStatus { Done, Error, ExpectFailed };
 
 class Console {
-public:
+  public:
     Console(platform::Machine& machine, std::ostream& out, std::ostream& err)
         : m_machine(machine), m_out(out), m_err(err) {}
 
@@ -29,7 +29,7 @@ public:
     /// Runs lines as they come, flushing the output after each, and carries on after errors.
     void runInteractive(std::istream& input);
 
-private:
+  private:
     LineStatus report(int lineNumber, std::string_view what);
 
     platform::Machine& m_machine;

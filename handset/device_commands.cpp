@@ -81,8 +81,8 @@ Outcome psCommand(CommandContext& context, CommandArguments) {
 Outcome endedCommand(CommandContext& context, CommandArguments) {
     const auto processes = context.machine.endedProcesses();
     for (const auto& process : processes) {
-        context.out << process.pid << ' ' << platform::toUtf8(process.path) << ' ' << process.exitCode.value_or(0)
-                    << '\n';
+        context.out << process.pid << ' ' << platform::toUtf8(process.path) << ' '
+                    << process.exitCode.value_or(0) << '\n';
     }
     if (processes.empty()) {
         context.out << "no ended processes\n";

@@ -72,14 +72,16 @@ void describeControl(HWND control, std::ostream& out) {
         LONG type = style & BS_TYPEMASK;
         if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_GROUPBOX) {
             LRESULT check = SendMessage(control, BM_GETCHECK, 0, 0);
-            out << (check == BST_CHECKED ? "checked" : check == BST_INDETERMINATE ? "indeterminate" : "unchecked")
+            out << (check == BST_CHECKED         ? "checked"
+                    : check == BST_INDETERMINATE ? "indeterminate"
+                                                 : "unchecked")
                 << '\n';
         }
     } else if (isClass(control, u"COMBOBOX") || isClass(control, u"LISTBOX")) {
         bool combo = isClass(control, u"COMBOBOX");
         LRESULT count = SendMessage(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
-        out << "selection " << SendMessage(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) << " of " << count
-            << '\n';
+        out << "selection " << SendMessage(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) << " of "
+            << count << '\n';
         for (int i = 0; i < count; ++i) {
             out << "item " << i << ' '
                 << quotedText(listText(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN,
@@ -88,8 +90,8 @@ void describeControl(HWND control, std::ostream& out) {
         }
     } else if (isClass(control, TRACKBAR_CLASS)) {
         out << "position " << SendMessage(control, TBM_GETPOS, 0, 0) << " range "
-            << SendMessage(control, TBM_GETRANGEMIN, 0, 0) << ' ' << SendMessage(control, TBM_GETRANGEMAX, 0, 0)
-            << '\n';
+            << SendMessage(control, TBM_GETRANGEMIN, 0, 0) << ' '
+            << SendMessage(control, TBM_GETRANGEMAX, 0, 0) << '\n';
     } else if (isClass(control, WC_LISTVIEW)) {
         LRESULT count = SendMessage(control, LVM_GETITEMCOUNT, 0, 0);
         out << "rows " << count << " mark " << SendMessage(control, LVM_GETSELECTIONMARK, 0, 0) << '\n';
@@ -102,8 +104,9 @@ void describeControl(HWND control, std::ostream& out) {
             SendMessage(control, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
             auto state = static_cast<UINT>(SendMessage(control, LVM_GETITEMSTATE, static_cast<WPARAM>(i),
                                                        LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED));
-            out << "row " << i << ' ' << quotedText(text) << " image " << ((state & LVIS_STATEIMAGEMASK) >> 12)
-                << ((state & LVIS_SELECTED) ? " selected" : "") << ((state & LVIS_FOCUSED) ? " focused" : "") << '\n';
+            out << "row " << i << ' ' << quotedText(text) << " image "
+                << ((state & LVIS_STATEIMAGEMASK) >> 12) << ((state & LVIS_SELECTED) ? " selected" : "")
+                << ((state & LVIS_FOCUSED) ? " focused" : "") << '\n';
         }
     }
 }
@@ -137,8 +140,8 @@ Outcome expectForegroundCommand(CommandContext& context, CommandArguments argume
         return Outcome::done();
     }
     return Outcome::expectFailed("the foreground window of " + target.describe(),
-                                 foreground ? formatWindowHandle(foreground) + ' ' + platform::toUtf8(className) +
-                                                  ' ' + quotedText(title)
+                                 foreground ? formatWindowHandle(foreground) + ' ' +
+                                                  platform::toUtf8(className) + ' ' + quotedText(title)
                                             : "no foreground window");
 }
 
@@ -213,7 +216,8 @@ Outcome controlCommand(CommandContext& context, CommandArguments arguments) {
             UINT scroll = (GetWindowLong(control, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
             SendNotifyMessage(parent, scroll, MAKEWPARAM(TB_THUMBPOSITION, static_cast<WORD>(n)),
                               reinterpret_cast<LPARAM>(control));
-            SendNotifyMessage(parent, scroll, MAKEWPARAM(8 /* TB_ENDTRACK */, 0), reinterpret_cast<LPARAM>(control));
+            SendNotifyMessage(parent, scroll, MAKEWPARAM(8 /* TB_ENDTRACK */, 0),
+                              reinterpret_cast<LPARAM>(control));
         } else if (isClass(control, WC_LISTVIEW)) {
             if (!number(n)) {
                 failure = "a list view takes the index of a row";
@@ -222,7 +226,8 @@ Outcome controlCommand(CommandContext& context, CommandArguments arguments) {
             auto item = std::make_unique<LVITEM>();
             item->stateMask = LVIS_SELECTED | LVIS_FOCUSED;
             item->state = LVIS_SELECTED | LVIS_FOCUSED;
-            SendNotifyMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(item.get()));
+            SendNotifyMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(n),
+                              reinterpret_cast<LPARAM>(item.get()));
             SendNotifyMessage(control, LVM_SETSELECTIONMARK, 0, static_cast<LPARAM>(n));
             auto notice = std::make_unique<NMITEMACTIVATE>();
             notice->hdr.hwndFrom = control;

@@ -121,7 +121,8 @@ Outcome expectEventCommand(CommandContext& context, CommandArguments arguments) 
             return passed(context);
         }
     }
-    const std::size_t looked = snapshot.entries.size() - std::min(snapshot.expectCursor, snapshot.entries.size());
+    const std::size_t looked =
+        snapshot.entries.size() - std::min(snapshot.expectCursor, snapshot.entries.size());
     std::string found = "no such line among " + std::to_string(looked) + " new lines";
     if (looked > 0) {
         found += ", the last: " + platform::quoted(snapshot.entries.back().text);

@@ -37,7 +37,8 @@ platform::Result<ScreenPoint> pointArguments(const platform::Machine& machine, C
 }
 
 Outcome stylusSteps(CommandContext& context, CommandArguments arguments,
-                    std::initializer_list<platform::StylusAction> steps, std::uint64_t pauseMs, const char* verb) {
+                    std::initializer_list<platform::StylusAction> steps, std::uint64_t pauseMs,
+                    const char* verb) {
     auto point = pointArguments(context.machine, arguments);
     if (!point) {
         return Outcome::error(point.error());
@@ -58,9 +59,9 @@ struct KeyName {
 };
 
 constexpr KeyName kKeys[] = {
-    {"up", VK_UP},         {"down", VK_DOWN}, {"left", VK_LEFT},          {"right", VK_RIGHT},
-    {"enter", VK_RETURN},  {"escape", VK_ESCAPE}, {"tab", VK_TAB},         {"backspace", VK_BACK},
-    {"space", VK_SPACE},
+    {"up", VK_UP},       {"down", VK_DOWN},      {"left", VK_LEFT},
+    {"right", VK_RIGHT}, {"enter", VK_RETURN},   {"escape", VK_ESCAPE},
+    {"tab", VK_TAB},     {"backspace", VK_BACK}, {"space", VK_SPACE},
 };
 
 } // namespace

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 /// A folder made for one run and removed with everything in it at the end.
 class TemporaryFolder {
-public:
+  public:
     static std::optional<TemporaryFolder> create() {
         std::string pattern = (fs::temp_directory_path() / "handset-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -46,7 +46,7 @@ public:
     }
     const fs::path& path() const { return m_path; }
 
-private:
+  private:
     explicit TemporaryFolder(fs::path path) : m_path(std::move(path)) {}
     fs::path m_path;
 };
@@ -67,7 +67,8 @@ void printUsage(std::ostream& out) {
 
 fs::path defaultImageDir() {
     const char* fromEnvironment = std::getenv("HANDSET_IMAGE");
-    return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fs::path(fromEnvironment) : fs::path("image");
+    return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fs::path(fromEnvironment)
+                                                                  : fs::path("image");
 }
 
 std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platform::ClockMode clock) {

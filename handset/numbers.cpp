@@ -52,8 +52,9 @@ platform::Result<std::int64_t> parseSigned(std::string_view text, std::int64_t m
         }
         auto magnitude = parseUnsigned(text);
         if (!magnitude) {
-            return platform::Error{magnitude.error().starts_with("malformed") ? "malformed number: " + shown
-                                                                              : "number out of range: " + shown};
+            return platform::Error{magnitude.error().starts_with("malformed")
+                                       ? "malformed number: " + shown
+                                       : "number out of range: " + shown};
         }
         // The magnitude of min can be one more than max, so compare before negating.
         const auto limit = static_cast<std::uint64_t>(-(min + 1)) + 1;

@@ -61,7 +61,9 @@ int hexDigit(char c) {
     return -1;
 }
 
-bool isText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+bool isText(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ;
+}
 
 } // namespace
 
@@ -77,8 +79,8 @@ std::string formatValueName(std::u16string_view name) {
         return "@";
     }
     const std::string text = platform::toUtf8(name);
-    const bool needsQuotes = text == "@" || text.front() == '#' ||
-                             text.find_first_of(" \t\"") != std::string::npos;
+    const bool needsQuotes =
+        text == "@" || text.front() == '#' || text.find_first_of(" \t\"") != std::string::npos;
     return needsQuotes ? platform::quoted(text) : text;
 }
 
@@ -152,7 +154,8 @@ std::string formatValue(const RegValue& value) {
             if (end == start) {
                 break;
             }
-            text += ' ' + platform::quoted(platform::toUtf8(std::u16string_view(units).substr(start, end - start)));
+            text += ' ' +
+                    platform::quoted(platform::toUtf8(std::u16string_view(units).substr(start, end - start)));
             start = end + 1;
         }
         return text;
@@ -178,8 +181,8 @@ bool valueMatches(const RegValue& wanted, const RegValue& found) {
 
 RegValue dwordValue(DWORD number) {
     return RegValue{REG_DWORD,
-                    {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8), static_cast<BYTE>(number >> 16),
-                     static_cast<BYTE>(number >> 24)}};
+                    {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
+                     static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24)}};
 }
 
 RegValue stringValue(std::u16string_view text) {

@@ -12,7 +12,7 @@ platform::Error apiError(const char* call, LONG code) {
 
 /// A key opened for the length of one console command.
 class OpenKey {
-public:
+  public:
     OpenKey() = default;
     OpenKey(const OpenKey&) = delete;
     OpenKey& operator=(const OpenKey&) = delete;
@@ -26,12 +26,12 @@ public:
     }
     LONG create(const RegistryPath& path) {
         DWORD disposition = 0;
-        return RegCreateKeyEx(path.root, path.subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &m_key, &disposition);
+        return RegCreateKeyEx(path.root, path.subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &m_key, &disposition);
     }
     HKEY get() const { return m_key; }
 
-private:
+  private:
     HKEY m_key = nullptr;
 };
 
@@ -79,7 +79,8 @@ platform::Result<std::optional<RegValue>> readValue(HKEY key, const std::u16stri
 
 } // namespace
 
-platform::Result<std::optional<RegValue>> RegistryAccess::get(const RegistryPath& path, const std::u16string& name) {
+platform::Result<std::optional<RegValue>> RegistryAccess::get(const RegistryPath& path,
+                                                              const std::u16string& name) {
     platform::Result<std::optional<RegValue>> result{std::optional<RegValue>{}};
     m_machine.execute([&] {
         OpenKey key;
@@ -91,7 +92,8 @@ platform::Result<std::optional<RegValue>> RegistryAccess::get(const RegistryPath
     return result;
 }
 
-platform::Status RegistryAccess::set(const RegistryPath& path, const std::u16string& name, const RegValue& value) {
+platform::Status RegistryAccess::set(const RegistryPath& path, const std::u16string& name,
+                                     const RegValue& value) {
     platform::Status result{platform::Ok{}};
     m_machine.execute([&] {
         OpenKey key;
@@ -138,9 +140,11 @@ platform::Result<std::optional<KeyListing>> RegistryAccess::list(const RegistryP
         if (!openExisting(key, path, result)) {
             return;
         }
-        DWORD subKeyCount = 0, maxSubKeyLength = 0, valueCount = 0, maxValueNameLength = 0, maxValueLength = 0;
-        LONG status = RegQueryInfoKey(key.get(), nullptr, nullptr, nullptr, &subKeyCount, &maxSubKeyLength, nullptr,
-                                      &valueCount, &maxValueNameLength, &maxValueLength, nullptr, nullptr);
+        DWORD subKeyCount = 0, maxSubKeyLength = 0, valueCount = 0, maxValueNameLength = 0,
+              maxValueLength = 0;
+        LONG status =
+            RegQueryInfoKey(key.get(), nullptr, nullptr, nullptr, &subKeyCount, &maxSubKeyLength, nullptr,
+                            &valueCount, &maxValueNameLength, &maxValueLength, nullptr, nullptr);
         if (status != ERROR_SUCCESS) {
             result = apiError("RegQueryInfoKey", status);
             return;
@@ -149,7 +153,8 @@ platform::Result<std::optional<KeyListing>> RegistryAccess::list(const RegistryP
         std::u16string name(maxSubKeyLength + 1, u'\0');
         for (DWORD index = 0; index < subKeyCount; ++index) {
             DWORD nameSize = static_cast<DWORD>(name.size());
-            status = RegEnumKeyEx(key.get(), index, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr);
+            status =
+                RegEnumKeyEx(key.get(), index, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr);
             if (status == ERROR_NO_MORE_ITEMS) {
                 break;
             }

@@ -26,7 +26,7 @@ struct KeyListing {
 enum class Deletion { Deleted, Absent };
 
 class RegistryAccess {
-public:
+  public:
     explicit RegistryAccess(platform::Machine& machine) : m_machine(machine) {}
 
     /// The value, or nothing when the key or the value does not exist.
@@ -40,7 +40,7 @@ public:
     /// The key's subkeys and values, or nothing when the key does not exist.
     platform::Result<std::optional<KeyListing>> list(const RegistryPath& path);
 
-private:
+  private:
     platform::Machine& m_machine;
 };
 

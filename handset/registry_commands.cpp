@@ -55,7 +55,8 @@ Outcome regDelCommand(CommandContext& context, CommandArguments arguments) {
         if (!deletion) {
             return Outcome::error(deletion.error());
         }
-        context.out << (*deletion == Deletion::Deleted ? "deleted key " + path->text : std::string("absent")) << '\n';
+        context.out << (*deletion == Deletion::Deleted ? "deleted key " + path->text : std::string("absent"))
+                    << '\n';
         return Outcome::done();
     }
     const std::u16string name = parseValueName(arguments[1]);
@@ -63,7 +64,8 @@ Outcome regDelCommand(CommandContext& context, CommandArguments arguments) {
     if (!deletion) {
         return Outcome::error(deletion.error());
     }
-    context.out << (*deletion == Deletion::Deleted ? "deleted " + formatValueName(name) : std::string("absent"))
+    context.out << (*deletion == Deletion::Deleted ? "deleted " + formatValueName(name)
+                                                   : std::string("absent"))
                 << '\n';
     return Outcome::done();
 }

@@ -38,7 +38,8 @@ platform::Result<RegistryPath> parseRegistryPath(std::string_view text) {
     }};
     const auto separator = text.find('\\');
     const std::string_view rootText = text.substr(0, separator);
-    std::string_view keyText = separator == std::string_view::npos ? std::string_view{} : text.substr(separator + 1);
+    std::string_view keyText =
+        separator == std::string_view::npos ? std::string_view{} : text.substr(separator + 1);
     // One trailing separator is a harmless habit; a separator with nothing before it is not.
     if (keyText.size() > 1 && keyText.ends_with('\\')) {
         keyText.remove_suffix(1);

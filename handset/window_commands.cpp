@@ -22,7 +22,8 @@ Outcome windowNotFound(const WindowTarget& target) {
 
 bool windowExists(const platform::Machine& machine, HWND window) {
     const auto windows = machine.topLevelWindows();
-    return std::any_of(windows.begin(), windows.end(), [&](const auto& info) { return info.window == window; });
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const auto& info) { return info.window == window; });
 }
 
 struct MessageArguments {
@@ -131,8 +132,8 @@ Outcome windowsCommand(CommandContext& context, CommandArguments) {
         context.out << formatWindowHandle(info.window) << ' ' << platform::toUtf8(info.className) << ' '
                     << platform::quoted(platform::toUtf8(info.title)) << ' ' << info.rect.left << ','
                     << info.rect.top << ',' << (info.rect.right - info.rect.left) << ','
-                    << (info.rect.bottom - info.rect.top) << ' ' << (info.visible ? "visible" : "hidden") << ' '
-                    << info.pid << '\n';
+                    << (info.rect.bottom - info.rect.top) << ' ' << (info.visible ? "visible" : "hidden")
+                    << ' ' << info.pid << '\n';
     }
     if (windows.empty()) {
         context.out << "no windows\n";

@@ -123,8 +123,14 @@ std::vector<DefaultValue> soundDefaults() {
     return {
         {HKEY_CURRENT_USER, u"ControlPanel\\Volume", u"Volume", REG_DWORD, {}, kFactoryVolume},
         {HKEY_CURRENT_USER, u"ControlPanel\\Volume", u"Ringer", REG_DWORD, {}, kFactoryRingerVolume},
-        {HKEY_CURRENT_USER, u"ControlPanel\\SoundCategories\\Ring", u"InitVol", REG_DWORD, {}, kFactoryRingerStep},
-        {HKEY_CURRENT_USER, u"ControlPanel\\SoundCategories\\Ring", u"Directory", REG_SZ, kRingToneDirectory, 0},
+        {HKEY_CURRENT_USER,
+         u"ControlPanel\\SoundCategories\\Ring",
+         u"InitVol",
+         REG_DWORD,
+         {},
+         kFactoryRingerStep},
+        {HKEY_CURRENT_USER, u"ControlPanel\\SoundCategories\\Ring", u"Directory", REG_SZ, kRingToneDirectory,
+         0},
         {HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", u"Sound", REG_SZ, kFactoryRingTone, 0},
         {HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", u"Script", REG_SZ, kFactoryRingScript, 0},
         {HKEY_CLASSES_ROOT, u".wav", nullptr, REG_SZ, u"wavfile", 0},
@@ -170,11 +176,13 @@ LONG writeSoundDefaults() {
     for (const DefaultValue& value : soundDefaults()) {
         HKEY key = nullptr;
         DWORD disposition = 0;
-        LONG result = RegCreateKeyEx(value.root, value.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
+        LONG result = RegCreateKeyEx(value.root, value.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                     &disposition);
         if (result != ERROR_SUCCESS) {
             return result;
         }
-        result = value.type == REG_DWORD ? setNumber(key, value.name, value.number) : setText(key, value.name, value.text);
+        result = value.type == REG_DWORD ? setNumber(key, value.name, value.number)
+                                         : setText(key, value.name, value.text);
         RegCloseKey(key);
         if (result != ERROR_SUCCESS) {
             return result;

@@ -93,8 +93,8 @@ int mediaPlayerMain(HINSTANCE instance, LPCWSTR commandLine) {
         return 1;
     }
     // Hidden: the player has nothing to show and must not take the foreground from its caller.
-    player.window = CreateWindowEx(0, kMediaPlayerClass, u"Media Player", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                   instance, nullptr);
+    player.window = CreateWindowEx(0, kMediaPlayerClass, u"Media Player", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                   nullptr, instance, nullptr);
     if (!player.window) {
         return 1;
     }

@@ -10,7 +10,7 @@
 namespace platform::gdi {
 
 class PLATFORM_API Screen {
-public:
+  public:
     Screen(int width, int height);
 
     int width() const { return m_width; }
@@ -21,7 +21,7 @@ public:
     /// Sets the size (for a turn of the display) and clears the framebuffer to black.
     void resize(int width, int height);
 
-private:
+  private:
     int m_width;
     int m_height;
     std::vector<std::uint32_t> m_pixels;

@@ -123,8 +123,8 @@ HANDLE GetCurrentProcess() {
     return kCurrentProcessPseudo;
 }
 
-BOOL CreateProcess(LPCWSTR applicationName, LPCWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                   DWORD, LPVOID, LPCWSTR, LPSTARTUPINFO, LPPROCESS_INFORMATION information) {
+BOOL CreateProcess(LPCWSTR applicationName, LPCWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                   BOOL, DWORD, LPVOID, LPCWSTR, LPSTARTUPINFO, LPPROCESS_INFORMATION information) {
     if (!applicationName || !*applicationName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -274,7 +274,8 @@ HMODULE GetModuleHandle(LPCWSTR moduleName) {
 }
 
 HLOCAL LocalAlloc(UINT flags, std::size_t bytes) {
-    void* memory = (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+    void* memory =
+        (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
     if (!memory) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     }

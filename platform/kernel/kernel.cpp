@@ -73,7 +73,8 @@ void Kernel::setDeviceUnixMs(std::int64_t unixMs) {
     m_unixOffsetMs = unixMs - static_cast<std::int64_t>(m_scheduler->nowMs());
 }
 
-void Kernel::registerBuiltin(std::u16string devicePath, BuiltinEntry entry, std::span<const std::uint8_t> resources) {
+void Kernel::registerBuiltin(std::u16string devicePath, BuiltinEntry entry,
+                             std::span<const std::uint8_t> resources) {
     m_builtins[foldCase(devicePath)] = Builtin{entry, resources};
 }
 
@@ -93,7 +94,8 @@ std::u16string Kernel::devicePathFor(std::u16string_view pathOrName) const {
     return path;
 }
 
-std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadModuleFile(DWORD pid, const std::u16string& devicePath) {
+std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadModuleFile(DWORD pid,
+                                                                          const std::u16string& devicePath) {
     files::DeviceFileSystem* fileSystem = files::currentFileSystem();
     if (!fileSystem) {
         return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
@@ -107,7 +109,8 @@ std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadModuleFile(DWORD 
     // name; the copy is removed at once, its mapping stays.
     std::filesystem::path copy =
         m_moduleCopies / ("p" + std::to_string(pid) + "-" + std::to_string(++m_copyCounter) + ".so");
-    std::filesystem::copy_file(hostPath.value(), copy, std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::copy_file(hostPath.value(), copy, std::filesystem::copy_options::overwrite_existing,
+                               error);
     if (error) {
         return static_cast<DWORD>(ERROR_ACCESS_DENIED);
     }
@@ -131,7 +134,7 @@ std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadModuleFile(DWORD 
 }
 
 std::variant<std::shared_ptr<Process>, DWORD> Kernel::createProcess(std::u16string_view pathOrName,
-                                                                     std::u16string_view commandLine) {
+                                                                    std::u16string_view commandLine) {
     if (pathOrName.empty()) {
         return static_cast<DWORD>(ERROR_INVALID_PARAMETER);
     }
@@ -139,14 +142,14 @@ std::variant<std::shared_ptr<Process>, DWORD> Kernel::createProcess(std::u16stri
     auto created = startProcess(devicePath, commandLine);
     if (auto* error = std::get_if<DWORD>(&created)) {
         // A program that could not be started is worth seeing as much as one that was.
-        m_events.add("start failed " + toUtf8(devicePath) + " " + platform::quoted(toUtf8(commandLine)) + " error " +
-                     std::to_string(*error));
+        m_events.add("start failed " + toUtf8(devicePath) + " " + platform::quoted(toUtf8(commandLine)) +
+                     " error " + std::to_string(*error));
     }
     return created;
 }
 
 std::variant<std::shared_ptr<Process>, DWORD> Kernel::startProcess(const std::u16string& devicePath,
-                                                                    std::u16string_view commandLine) {
+                                                                   std::u16string_view commandLine) {
     DWORD pid = m_nextProcessId++;
     std::function<DWORD()> body;
     std::shared_ptr<LoadedModule> program;
@@ -183,7 +186,8 @@ std::variant<std::shared_ptr<Process>, DWORD> Kernel::startProcess(const std::u1
     } else {
         auto entry = reinterpret_cast<WinMainEntry>(dlsym(program->library, "WinMain"));
         body = [raw, entry] {
-            return static_cast<DWORD>(entry(raw->program->handle, nullptr, raw->commandLine().data(), SW_SHOW));
+            return static_cast<DWORD>(
+                entry(raw->program->handle, nullptr, raw->commandLine().data(), SW_SHOW));
         };
     }
     auto thread = createThread(process, std::move(body));
@@ -192,7 +196,8 @@ std::variant<std::shared_ptr<Process>, DWORD> Kernel::startProcess(const std::u1
     return process;
 }
 
-std::shared_ptr<SimThread> Kernel::createThread(const std::shared_ptr<Process>& process, std::function<DWORD()> body) {
+std::shared_ptr<SimThread> Kernel::createThread(const std::shared_ptr<Process>& process,
+                                                std::function<DWORD()> body) {
     auto thread = std::make_shared<SimThread>(m_nextThreadId++, process, std::move(body));
     process->threads.push_back(thread);
     m_scheduler->start(thread);
@@ -238,7 +243,8 @@ void Kernel::terminate(Process& process, DWORD exitCode) {
     m_events.add("exit " + toUtf8(process.path()) + " " + std::to_string(exitCode));
 }
 
-std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadLibrary(Process& process, std::u16string_view name) {
+std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadLibrary(Process& process,
+                                                                       std::u16string_view name) {
     std::u16string devicePath = moduleDevicePath(name);
     if (!hasExtension(devicePath)) {
         devicePath += u".dll";

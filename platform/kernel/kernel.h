@@ -3,9 +3,9 @@
 
 #include <functional>
 #include <map>
-#include <typeindex>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "kernel/process.h"
@@ -18,7 +18,7 @@
 namespace platform::kernel {
 
 class Kernel {
-public:
+  public:
     /// Hooks of the window system, called on the ending thread while it still holds the CPU.
     struct Hooks {
         std::function<void(SimThread&)> threadEnded;
@@ -37,18 +37,21 @@ public:
     std::int64_t deviceUnixMs() const;
     void setDeviceUnixMs(std::int64_t unixMs);
 
-    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry, std::span<const std::uint8_t> resources);
+    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry,
+                         std::span<const std::uint8_t> resources);
     /// The resources of a built-in program, found by its device path; empty when none.
     std::span<const std::uint8_t> builtinResources(std::u16string_view devicePath) const;
     /// Starts a program; on failure returns the platform's error code.
     std::variant<std::shared_ptr<Process>, DWORD> createProcess(std::u16string_view pathOrName,
                                                                 std::u16string_view commandLine);
-    std::shared_ptr<SimThread> createThread(const std::shared_ptr<Process>& process, std::function<DWORD()> body);
+    std::shared_ptr<SimThread> createThread(const std::shared_ptr<Process>& process,
+                                            std::function<DWORD()> body);
     /// Ends a process from outside its threads: its threads unwind at their next blocking call.
     void terminate(Process& process, DWORD exitCode);
 
     /// Loads a library module into a process (or adds a reference), by device path or bare name.
-    std::variant<std::shared_ptr<LoadedModule>, DWORD> loadLibrary(Process& process, std::u16string_view name);
+    std::variant<std::shared_ptr<LoadedModule>, DWORD> loadLibrary(Process& process,
+                                                                   std::u16string_view name);
     bool freeLibrary(Process& process, HMODULE module);
     std::shared_ptr<LoadedModule> moduleFromHandle(HMODULE module);
 
@@ -72,12 +75,13 @@ public:
     std::shared_ptr<KernelObject> findNamed(const std::u16string& name) const;
     void addNamed(const std::u16string& name, const std::shared_ptr<KernelObject>& object);
 
-private:
+  private:
     void onThreadFinished(SimThread& thread);
     std::variant<std::shared_ptr<Process>, DWORD> startProcess(const std::u16string& devicePath,
                                                                std::u16string_view commandLine);
     std::u16string devicePathFor(std::u16string_view pathOrName) const;
-    std::variant<std::shared_ptr<LoadedModule>, DWORD> loadModuleFile(DWORD pid, const std::u16string& devicePath);
+    std::variant<std::shared_ptr<LoadedModule>, DWORD> loadModuleFile(DWORD pid,
+                                                                      const std::u16string& devicePath);
 
     MachineConfig m_config;
     EventLog& m_events;
@@ -103,6 +107,8 @@ private:
 /// The kernel of the booted machine; null when none is booted.
 Kernel* currentKernel();
 void setCurrentKernel(Kernel* kernel);
-inline Kernel& runningKernel() { return *currentKernel(); }
+inline Kernel& runningKernel() {
+    return *currentKernel();
+}
 
 } // namespace platform::kernel

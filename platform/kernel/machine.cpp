@@ -100,7 +100,8 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
 
     std::string pattern = (std::filesystem::temp_directory_path() / "handset-modules-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
-        return Error{"cannot make a folder for program modules in " + std::filesystem::temp_directory_path().string()};
+        return Error{"cannot make a folder for program modules in " +
+                     std::filesystem::temp_directory_path().string()};
     }
     impl->moduleCopies = pattern;
 
@@ -211,7 +212,8 @@ void Machine::setDeviceUnixMs(std::int64_t unixMs) {
     execute([&] { m_impl->kernel->setDeviceUnixMs(unixMs); });
 }
 
-void Machine::registerBuiltin(std::u16string devicePath, BuiltinEntry entry, std::span<const std::uint8_t> resources) {
+void Machine::registerBuiltin(std::u16string devicePath, BuiltinEntry entry,
+                              std::span<const std::uint8_t> resources) {
     execute([&] { m_impl->kernel->registerBuiltin(std::move(devicePath), entry, resources); });
 }
 

@@ -11,7 +11,7 @@ class SimThread;
 
 /// Anything a HANDLE can name: threads, processes, events, mutexes, files, find searches.
 class KernelObject {
-public:
+  public:
     virtual ~KernelObject() = default;
     /// Whether a wait on the object would be satisfied now.
     virtual bool isSignaled(const SimThread&) const { return false; }

@@ -29,7 +29,7 @@ struct LoadedModule {
 };
 
 class Process : public KernelObject {
-public:
+  public:
     Process(DWORD pid, std::u16string path, std::u16string commandLine)
         : m_pid(pid), m_path(std::move(path)), m_commandLine(std::move(commandLine)) {}
 
@@ -49,7 +49,7 @@ public:
     std::vector<std::weak_ptr<SimThread>> threads;
     DWORD mainThreadId = 0;
 
-private:
+  private:
     DWORD m_pid;
     std::u16string m_path;
     std::u16string m_commandLine;

@@ -35,7 +35,8 @@ void SimThread::requestKill() {
 }
 
 Scheduler::Scheduler(ClockMode mode, FinishHook onThreadFinished)
-    : m_mode(mode), m_onThreadFinished(std::move(onThreadFinished)), m_realBase(std::chrono::steady_clock::now()) {}
+    : m_mode(mode), m_onThreadFinished(std::move(onThreadFinished)),
+      m_realBase(std::chrono::steady_clock::now()) {}
 
 Scheduler::~Scheduler() {
     shutdown();
@@ -240,7 +241,8 @@ std::uint64_t Scheduler::nowMs() const {
     if (m_mode == ClockMode::RealTime) {
         // In real time the device clock is the wall clock since boot, read whenever it is asked.
         auto elapsed = std::chrono::steady_clock::now() - m_realBase;
-        auto ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        auto ms = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
         if (ms > m_nowMs) {
             m_nowMs = ms;
         }

@@ -34,7 +34,7 @@ struct ThreadExit {
 };
 
 class SimThread : public KernelObject {
-public:
+  public:
     enum class State { Runnable, Blocked, Finished };
 
     SimThread(DWORD id, std::shared_ptr<Process> process, std::function<DWORD()> body);
@@ -55,7 +55,7 @@ public:
     /// The window system's per-thread state (message queue, timers), created on first use.
     std::unique_ptr<user::ThreadUserState>& userState() { return m_userState; }
 
-private:
+  private:
     friend class Scheduler;
 
     DWORD m_id;
@@ -73,7 +73,7 @@ private:
 };
 
 class Scheduler {
-public:
+  public:
     using FinishHook = std::function<void(SimThread&)>;
 
     Scheduler(ClockMode mode, FinishHook onThreadFinished);
@@ -117,7 +117,7 @@ public:
 
     static SimThread* current();
 
-private:
+  private:
     void hostMain(SimThread* thread);
     void giveBack(SimThread& self);
     SimThread* pickRunnable();

@@ -7,7 +7,7 @@
 namespace platform::kernel {
 
 class Event : public KernelObject {
-public:
+  public:
     Event(bool manualReset, bool signaled) : m_manualReset(manualReset), m_signaled(signaled) {}
 
     bool isWaitable() const override { return true; }
@@ -20,13 +20,13 @@ public:
     void set() { m_signaled = true; }
     void reset() { m_signaled = false; }
 
-private:
+  private:
     bool m_manualReset;
     bool m_signaled;
 };
 
 class Mutex : public KernelObject {
-public:
+  public:
     bool isWaitable() const override { return true; }
     bool isSignaled(const SimThread& thread) const override {
         return m_ownerThreadId == 0 || m_ownerThreadId == thread.id();
@@ -59,7 +59,7 @@ public:
         return abandoned;
     }
 
-private:
+  private:
     DWORD m_ownerThreadId = 0;
     int m_recursion = 0;
     bool m_abandoned = false;

@@ -75,11 +75,12 @@ LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
     if (!store) {
         return kNoStore;
     }
-    return store->openKey(key, platform::view(subKey), RegistryStore::CreateMode::OpenExisting, result, nullptr);
+    return store->openKey(key, platform::view(subKey), RegistryStore::CreateMode::OpenExisting, result,
+                          nullptr);
 }
 
-LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY result,
-                    LPDWORD disposition) {
+LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
+                    PHKEY result, LPDWORD disposition) {
     if (!result) {
         return ERROR_INVALID_PARAMETER;
     }
@@ -184,8 +185,9 @@ LONG RegEnumValue(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameSize
 }
 
 LONG RegQueryInfoKey(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD, LPDWORD subKeys,
-                     LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
-                     LPDWORD maxValueLength, LPDWORD securityDescriptor, FILETIME* lastWriteTime) {
+                     LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                     LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptor,
+                     FILETIME* lastWriteTime) {
     RegistryStore* store = platform::currentRegistry();
     if (!store) {
         return kNoStore;

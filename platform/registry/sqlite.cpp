@@ -4,12 +4,14 @@
 
 namespace platform::registry {
 
-void Statement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
 
 Statement::Statement(Database& database, std::string_view sql) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(database.handle(), sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                           &statement, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v3(database.handle(), sql.data(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &statement, nullptr) == SQLITE_OK) {
         m_statement.reset(statement);
     }
 }
@@ -35,12 +37,15 @@ Statement& Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
         sqlite3_bind_zeroblob(m_statement.get(), index, 0);
     } else {
-        sqlite3_bind_blob(m_statement.get(), index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(m_statement.get(), index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT);
     }
     return *this;
 }
 
-int Statement::step() { return m_statement ? sqlite3_step(m_statement.get()) : SQLITE_MISUSE; }
+int Statement::step() {
+    return m_statement ? sqlite3_step(m_statement.get()) : SQLITE_MISUSE;
+}
 
 int Statement::run() {
     int result = step();
@@ -50,12 +55,15 @@ int Statement::run() {
     return result;
 }
 
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(m_statement.get(), column); }
+std::int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(m_statement.get(), column);
+}
 
 std::string Statement::text(int column) const {
     const unsigned char* text = sqlite3_column_text(m_statement.get(), column);
     int size = sqlite3_column_bytes(m_statement.get(), column);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+                : std::string();
 }
 
 std::span<const std::uint8_t> Statement::blob(int column) const {
@@ -67,7 +75,9 @@ std::span<const std::uint8_t> Statement::blob(int column) const {
     return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)};
 }
 
-void Database::Closer::operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
+void Database::Closer::operator()(sqlite3* connection) const {
+    sqlite3_close_v2(connection);
+}
 
 int Database::open(const std::filesystem::path& file, OpenMode mode) {
     sqlite3* connection = nullptr;
@@ -93,8 +103,12 @@ std::string Database::error() const {
     return m_connection ? sqlite3_errmsg(m_connection.get()) : "out of memory";
 }
 
-bool Database::inTransaction() const { return m_connection && sqlite3_get_autocommit(m_connection.get()) == 0; }
+bool Database::inTransaction() const {
+    return m_connection && sqlite3_get_autocommit(m_connection.get()) == 0;
+}
 
-std::int64_t Database::changes() const { return sqlite3_changes64(m_connection.get()); }
+std::int64_t Database::changes() const {
+    return sqlite3_changes64(m_connection.get());
+}
 
 } // namespace platform::registry

@@ -21,7 +21,7 @@ class Database;
 /// A prepared statement. Each use binds, steps and is reset by the next bind round (`reset()`), so
 /// a statement kept by the store can be reused across calls.
 class PLATFORM_API Statement {
-public:
+  public:
     Statement() = default;
     Statement(Database& database, std::string_view sql);
 
@@ -41,7 +41,7 @@ public:
     std::string text(int column) const;
     std::span<const std::uint8_t> blob(int column) const;
 
-private:
+  private:
     struct Finalizer {
         void operator()(sqlite3_stmt* statement) const;
     };
@@ -50,7 +50,7 @@ private:
 
 /// One open connection.
 class PLATFORM_API Database {
-public:
+  public:
     enum class OpenMode { ExistingOnly, CreateIfMissing };
 
     /// Opens the file; returns the SQLite result code, with the message in error().
@@ -63,7 +63,7 @@ public:
     bool inTransaction() const;
     std::int64_t changes() const;
 
-private:
+  private:
     struct Closer {
         void operator()(sqlite3* connection) const;
     };

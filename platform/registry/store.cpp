@@ -82,7 +82,9 @@ std::optional<std::int64_t> rootId(HKEY key) {
     return std::nullopt;
 }
 
-std::string folded(std::u16string_view name) { return toUtf8(foldCase(name)); }
+std::string folded(std::u16string_view name) {
+    return toUtf8(foldCase(name));
+}
 
 /// Splits a key path at its backslashes. One leading and one trailing backslash are tolerated;
 /// an empty name between two backslashes or an overlong name is not.
@@ -99,8 +101,8 @@ LONG splitPath(std::u16string_view path, std::vector<std::u16string_view>& parts
     std::size_t start = 0;
     while (true) {
         std::size_t end = path.find(u'\\', start);
-        std::u16string_view part = path.substr(start, end == std::u16string_view::npos ? path.size() - start
-                                                                                       : end - start);
+        std::u16string_view part =
+            path.substr(start, end == std::u16string_view::npos ? path.size() - start : end - start);
         if (part.empty() || part.size() > kMaxKeyNameLength) {
             return ERROR_INVALID_PARAMETER;
         }
@@ -144,9 +146,8 @@ std::optional<std::string> checkFileShape(const std::filesystem::path& file) {
     if (std::memcmp(header.data(), "SQLite format 3", 16) != 0) {
         return "is not a registry store (not a database file)";
     }
-    std::uint32_t pageSize =
-        (static_cast<std::uint32_t>(static_cast<unsigned char>(header[16])) << 8) |
-        static_cast<unsigned char>(header[17]);
+    std::uint32_t pageSize = (static_cast<std::uint32_t>(static_cast<unsigned char>(header[16])) << 8) |
+                             static_cast<unsigned char>(header[17]);
     if (pageSize == 1) {
         pageSize = 65536;
     }
@@ -197,8 +198,12 @@ Status createFresh(const std::filesystem::path& file) {
 
 } // namespace
 
-void setCurrentRegistry(RegistryStore* store) { g_currentRegistry = store; }
-RegistryStore* currentRegistry() { return g_currentRegistry; }
+void setCurrentRegistry(RegistryStore* store) {
+    g_currentRegistry = store;
+}
+RegistryStore* currentRegistry() {
+    return g_currentRegistry;
+}
 
 RegistryStore::RegistryStore(PrivateTag, std::filesystem::path file) : m_file(std::move(file)) {}
 
@@ -299,7 +304,8 @@ Status RegistryStore::checkSchema() {
           &m_insertValue, &m_deleteValue, &m_valueByIndex, &m_deleteSubtreeValues, &m_deleteSubtreeKeys,
           &m_childNames, &m_valueSizes}) {
         if (!statement->valid()) {
-            return Error{describe(m_file, "is not a registry store (wrong tables: " + m_database.error() + ")")};
+            return Error{
+                describe(m_file, "is not a registry store (wrong tables: " + m_database.error() + ")")};
         }
     }
     for (KeyId root : {kLocalMachineId, kCurrentUserId, kClassesRootId}) {
@@ -315,15 +321,16 @@ void RegistryStore::prepareStatements() {
     m_findChild = Statement(m_database, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2");
     m_insertKey = Statement(m_database, "INSERT INTO keys(parent, name, folded) VALUES (?1, ?2, ?3)");
     m_keyName = Statement(m_database, "SELECT name FROM keys WHERE id = ?1");
-    m_childByIndex =
-        Statement(m_database, "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded, name LIMIT 1 OFFSET ?2");
+    m_childByIndex = Statement(
+        m_database, "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded, name LIMIT 1 OFFSET ?2");
     m_findValue = Statement(m_database, "SELECT name, type, data FROM vals WHERE key = ?1 AND folded = ?2");
-    m_updateValue = Statement(m_database, "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND folded = ?2");
+    m_updateValue =
+        Statement(m_database, "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND folded = ?2");
     m_insertValue =
         Statement(m_database, "INSERT INTO vals(key, folded, type, data, name) VALUES (?1, ?2, ?3, ?4, ?5)");
     m_deleteValue = Statement(m_database, "DELETE FROM vals WHERE key = ?1 AND folded = ?2");
-    m_valueByIndex =
-        Statement(m_database, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
+    m_valueByIndex = Statement(
+        m_database, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
     constexpr std::string_view subtree =
         "(WITH RECURSIVE subtree(id) AS (SELECT ?1 UNION ALL "
         "SELECT keys.id FROM keys JOIN subtree ON keys.parent = subtree.id) SELECT id FROM subtree)";
@@ -354,10 +361,12 @@ LONG RegistryStore::flush() {
     return result == SQLITE_OK ? ERROR_SUCCESS : failure(result, true);
 }
 
-int RegistryStore::onJournalCommit(void* self, sqlite3* connection, const char* databaseName, int pagesInJournal) {
+int RegistryStore::onJournalCommit(void* self, sqlite3* connection, const char* databaseName,
+                                   int pagesInJournal) {
     auto* store = static_cast<RegistryStore*>(self);
     // A smaller count than last time means the journal restarted after a checkpoint.
-    int added = pagesInJournal >= store->m_journalPages ? pagesInJournal - store->m_journalPages : pagesInJournal;
+    int added =
+        pagesInJournal >= store->m_journalPages ? pagesInJournal - store->m_journalPages : pagesInJournal;
     store->m_bytesWritten += static_cast<std::uint64_t>(added) *
                              (static_cast<std::uint64_t>(store->m_pageSize) + kJournalFrameHeaderBytes);
     store->m_journalPages = pagesInJournal;
@@ -371,8 +380,8 @@ int RegistryStore::onJournalCommit(void* self, sqlite3* connection, const char* 
 int RegistryStore::checkpoint(sqlite3* connection, const char* databaseName) {
     int framesInJournal = 0;
     int framesCopied = 0;
-    int result = sqlite3_wal_checkpoint_v2(connection, databaseName, SQLITE_CHECKPOINT_PASSIVE, &framesInJournal,
-                                           &framesCopied);
+    int result = sqlite3_wal_checkpoint_v2(connection, databaseName, SQLITE_CHECKPOINT_PASSIVE,
+                                           &framesInJournal, &framesCopied);
     // A journal copied completely starts again from its beginning at the next commit.
     if (result == SQLITE_OK && framesCopied == framesInJournal) {
         m_journalPages = 0;
@@ -466,7 +475,8 @@ std::u16string RegistryStore::keyName(KeyId id) {
     return result;
 }
 
-LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode, HKEY* result, DWORD* disposition) {
+LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode, HKEY* result,
+                            DWORD* disposition) {
     KeyId id = 0;
     std::vector<std::u16string_view> parts;
     if (LONG status = resolvePath(key, path, id, parts); status != ERROR_SUCCESS) {
@@ -654,7 +664,8 @@ LONG RegistryStore::queryInfo(HKEY key, KeyInfo& info) {
     int result;
     while ((result = children.step()) == SQLITE_ROW) {
         ++info.subKeys;
-        info.maxSubKeyLength = std::max(info.maxSubKeyLength, static_cast<DWORD>(fromUtf8(children.text(0)).size()));
+        info.maxSubKeyLength =
+            std::max(info.maxSubKeyLength, static_cast<DWORD>(fromUtf8(children.text(0)).size()));
     }
     children.reset();
     if (result != SQLITE_DONE) {

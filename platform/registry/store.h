@@ -48,7 +48,7 @@
 namespace platform {
 
 class PLATFORM_API RegistryStore {
-public:
+  public:
     /// Opens the store in file, or creates a fresh one when the file does not exist. A file that is
     /// not a sound registry store (not a database, damaged, another schema, an unknown version)
     /// fails with a message that names it; it is never replaced or rewritten.
@@ -106,13 +106,13 @@ public:
     /// ERROR_SUCCESS when key names a live key of this store.
     LONG checkKey(HKEY key);
 
-private:
+  private:
     struct PrivateTag {};
 
-public:
+  public:
     RegistryStore(PrivateTag, std::filesystem::path file);
 
-private:
+  private:
     using KeyId = std::int64_t;
     struct OpenKey {
         KeyId id;

@@ -145,7 +145,8 @@ std::string valueLine(const RegistryStore::Value& value) {
         if (bytes.size() == 4) {
             char number[16];
             std::snprintf(number, sizeof number, "0x%08X",
-                          bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24));
+                          bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                              (static_cast<DWORD>(bytes[3]) << 24));
             return typed("dword", number);
         }
         break;
@@ -173,7 +174,7 @@ std::string valueLine(const RegistryStore::Value& value) {
 // Parsing of one line into tokens.
 
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view line) : m_rest(line) {}
 
     void skipSpaces() {
@@ -225,7 +226,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::string_view m_rest;
 };
 

@@ -38,14 +38,15 @@ RECT sipButtonRect(int barWidth) {
 /// Moves a full-screen dialog's bottom to the menu bar's top, or to the screen's bottom.
 void fitFullScreen(HWND dialog, const DialogState& state) {
     WindowManager& manager = windowManager();
-    bool aboveBar = state.menuBar && IsWindow(state.menuBar) && !(state.pocketPcFlags & SHIDIF_FULLSCREENNOMENUBAR);
+    bool aboveBar =
+        state.menuBar && IsWindow(state.menuBar) && !(state.pocketPcFlags & SHIDIF_FULLSCREENNOMENUBAR);
     int bottom = manager.screenHeight() - (aboveBar ? shell::kMenuBarHeight : 0);
     if ((state.pocketPcFlags & SHIDIF_SIZEDLG) && !(state.pocketPcFlags & SHIDIF_SIZEDLGFULLSCREEN) &&
         shell::inputPanelUp()) {
         bottom = inputPanelRect().top;
     }
-    SetWindowPos(dialog, nullptr, 0, shell::kTaskbarHeight, manager.screenWidth(), bottom - shell::kTaskbarHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dialog, nullptr, 0, shell::kTaskbarHeight, manager.screenWidth(),
+                 bottom - shell::kTaskbarHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void placeMenuBar(HWND bar) {
@@ -226,8 +227,8 @@ DWORD SHRecognizeGesture(PSHRGINFO info) {
                 it = queue.posted.erase(it); // a tremble of the stylus is no move
                 continue;
             }
-            if (it->hwnd == client &&
-                (it->message == WM_MOUSEMOVE || it->message == WM_LBUTTONUP || it->message == WM_LBUTTONDOWN)) {
+            if (it->hwnd == client && (it->message == WM_MOUSEMOVE || it->message == WM_LBUTTONUP ||
+                                       it->message == WM_LBUTTONDOWN)) {
                 decided = true; // left in the queue for the window
                 break;
             }

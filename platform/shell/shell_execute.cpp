@@ -62,7 +62,8 @@ std::u16string resolvePath(std::u16string_view file, LPCWSTR directory) {
     if (!file.empty() && file.front() == u'\\') {
         return std::u16string(file);
     }
-    std::u16string folder = directory && *directory ? std::u16string(platform::view(directory)) : u"\\Windows";
+    std::u16string folder =
+        directory && *directory ? std::u16string(platform::view(directory)) : u"\\Windows";
     if (folder.empty() || folder.back() != u'\\') {
         folder += u'\\';
     }
@@ -98,7 +99,8 @@ Command commandFor(std::u16string_view command, std::u16string_view file) {
     std::u16string_view rest;
     if (!command.empty() && command.front() == u'"') {
         std::size_t close = command.find(u'"', 1);
-        result.program = std::u16string(command.substr(1, close == std::u16string_view::npos ? close : close - 1));
+        result.program =
+            std::u16string(command.substr(1, close == std::u16string_view::npos ? close : close - 1));
         rest = close == std::u16string_view::npos ? std::u16string_view() : command.substr(close + 1);
     } else {
         std::size_t space = command.find(u' ');
@@ -109,7 +111,8 @@ Command commandFor(std::u16string_view command, std::u16string_view file) {
     bool placed = false;
     for (std::size_t at = 0; at < rest.size(); ++at) {
         if (rest[at] == u'%' && at + 1 < rest.size() && rest[at + 1] == u'1') {
-            bool alreadyQuoted = at > 0 && rest[at - 1] == u'"' && at + 2 < rest.size() && rest[at + 2] == u'"';
+            bool alreadyQuoted =
+                at > 0 && rest[at - 1] == u'"' && at + 2 < rest.size() && rest[at + 2] == u'"';
             result.arguments += alreadyQuoted ? std::u16string(file) : quotedPath(file);
             placed = true;
             ++at;
@@ -168,7 +171,8 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
         std::u16string className =
             extension.empty() || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? u"" : classesText(extension);
         std::u16string command =
-            className.empty() ? u"" : classesText(className + u"\\shell\\" + std::u16string(verb) + u"\\command");
+            className.empty() ? u""
+                              : classesText(className + u"\\shell\\" + std::u16string(verb) + u"\\command");
         if (command.empty()) {
             return fail(info, ERROR_NO_ASSOCIATION, kNoAssociationResult);
         }
@@ -181,8 +185,8 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
     }
 
     PROCESS_INFORMATION started{};
-    if (!CreateProcess(program.c_str(), commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                       &started)) {
+    if (!CreateProcess(program.c_str(), commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       nullptr, &started)) {
         DWORD error = GetLastError();
         return fail(info, error, error == ERROR_FILE_NOT_FOUND ? kFileNotFoundResult : kNoAssociationResult);
     }

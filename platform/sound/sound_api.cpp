@@ -137,8 +137,8 @@ BOOL PlaySound(LPCWSTR sound, HMODULE, DWORD flags) {
         SetLastError(length.error);
         return FALSE;
     }
-    std::uint64_t serial =
-        model.start(std::u16string(platform::view(sound)), GetCurrentProcessId(), deviceNow(), *length.lengthMs);
+    std::uint64_t serial = model.start(std::u16string(platform::view(sound)), GetCurrentProcessId(),
+                                       deviceNow(), *length.lengthMs);
     if ((flags & SND_ASYNC) != 0 || *length.lengthMs == 0) {
         return TRUE;
     }

@@ -45,7 +45,6 @@ DWORD savedVolume() {
     return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) ? value : kFullVolume;
 }
 
-
 std::uint32_t readLittle32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
@@ -113,7 +112,8 @@ void SoundModel::finished(std::uint64_t serial) {
 
 SoundModel& currentSound() {
     // Each boot's devices start from the volume the image saved.
-    return kernel::runningKernel().attachment<SoundModel>([] { return std::make_unique<SoundModel>(savedVolume()); });
+    return kernel::runningKernel().attachment<SoundModel>(
+        [] { return std::make_unique<SoundModel>(savedVolume()); });
 }
 
 std::optional<DWORD> waveLengthMs(const std::uint8_t* bytes, std::size_t size) {

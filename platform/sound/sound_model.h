@@ -50,13 +50,13 @@ inline constexpr DWORD kFullVolume = 0xFFFFFFFF;
 struct Playback {
     std::u16string path;
     DWORD ownerPid = 0;
-    std::uint64_t endMs = 0;  // device uptime at which it ends by itself
+    std::uint64_t endMs = 0;    // device uptime at which it ends by itself
     HANDLE wakeEvent = nullptr; // set when the sound is stopped, for a caller that waits for it
-    std::uint64_t serial = 0; // tells one playback from the next of the same file
+    std::uint64_t serial = 0;   // tells one playback from the next of the same file
 };
 
 class SoundModel {
-public:
+  public:
     explicit SoundModel(DWORD startVolume) : m_volume(startVolume) {}
 
     DWORD volume() const { return m_volume; }
@@ -78,7 +78,7 @@ public:
     /// Forgets playback serial once its caller has seen it end.
     void finished(std::uint64_t serial);
 
-private:
+  private:
     DWORD m_volume;
     NLED_SETTINGS_INFO m_leds[kLedCount]{};
     std::optional<Playback> m_playback;

@@ -28,7 +28,7 @@ int compareUnits(std::u16string_view a, std::u16string_view b) {
 // Writes formatted output into a caller's buffer of a fixed number of units, keeping one for the
 // terminator: whatever does not fit is dropped, and the result is always terminated.
 class BoundedOutput {
-public:
+  public:
     BoundedOutput(LPWSTR out, std::size_t count) : m_out(out), m_capacity(count - 1) {}
 
     void put(WCHAR c) {
@@ -51,7 +51,7 @@ public:
         return static_cast<int>(m_length);
     }
 
-private:
+  private:
     LPWSTR m_out;
     std::size_t m_capacity;
     std::size_t m_length = 0;
@@ -98,8 +98,8 @@ std::u16string digits(unsigned long long value, unsigned base, bool upperCase) {
     return text;
 }
 
-void emitInteger(BoundedOutput& out, const Spec& spec, bool negative, unsigned long long magnitude, unsigned base,
-                 bool upperCase) {
+void emitInteger(BoundedOutput& out, const Spec& spec, bool negative, unsigned long long magnitude,
+                 unsigned base, bool upperCase) {
     std::u16string body = digits(magnitude, base, upperCase);
     if (spec.precision >= 0) {
         if (spec.precision == 0 && magnitude == 0) {
@@ -201,7 +201,8 @@ int formatInto(LPWSTR buffer, std::size_t count, LPCWSTR format, va_list& args) 
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9') {
-                spec.width = std::min<std::size_t>(spec.width * 10 + static_cast<std::size_t>(*p - u'0'), 4096);
+                spec.width =
+                    std::min<std::size_t>(spec.width * 10 + static_cast<std::size_t>(*p - u'0'), 4096);
                 ++p;
             }
         }
@@ -245,8 +246,8 @@ int formatInto(LPWSTR buffer, std::size_t count, LPCWSTR format, va_list& args) 
         case u'd':
         case u'i': {
             long long value = signedArgument(args, length);
-            unsigned long long magnitude =
-                value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+            unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                                     : static_cast<unsigned long long>(value);
             emitInteger(out, spec, value < 0, magnitude, 10, false);
             break;
         }

@@ -26,7 +26,8 @@ void activate(HWND handle) {
     }
     manager.setForegroundRaw(handle);
     if (previous) {
-        SendNotifyMessage(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(handle));
+        SendNotifyMessage(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0),
+                          reinterpret_cast<LPARAM>(handle));
     }
     if (handle) {
         SendNotifyMessage(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(previous));

@@ -329,10 +329,11 @@ HWND createDialogFromTemplate(HINSTANCE instance, const resources::DialogTemplat
         x += origin.x;
         y += origin.y;
     }
-    std::u16string className = dialogTemplate.className.empty() ? std::u16string(u"Dialog") : dialogTemplate.className;
+    std::u16string className =
+        dialogTemplate.className.empty() ? std::u16string(u"Dialog") : dialogTemplate.className;
     DWORD style = dialogTemplate.style & ~static_cast<DWORD>(WS_VISIBLE);
-    HWND dialog = CreateWindowEx(dialogTemplate.exStyle, className.c_str(), dialogTemplate.caption.c_str(), style, x,
-                                 y, width, height, parent, nullptr, instance, nullptr);
+    HWND dialog = CreateWindowEx(dialogTemplate.exStyle, className.c_str(), dialogTemplate.caption.c_str(),
+                                 style, x, y, width, height, parent, nullptr, instance, nullptr);
     if (!dialog) {
         if (ownsFont) {
             DeleteObject(font);
@@ -354,12 +355,11 @@ HWND createDialogFromTemplate(HINSTANCE instance, const resources::DialogTemplat
     }
 
     for (const resources::DialogControlTemplate& control : dialogTemplate.controls) {
-        HWND handle = CreateWindowEx(control.exStyle, control.className.c_str(), control.text.c_str(),
-                                     control.style | WS_CHILD, mulDiv(control.rect.x, units.x, 4),
-                                     mulDiv(control.rect.y, units.y, 8), mulDiv(control.rect.cx, units.x, 4),
-                                     mulDiv(control.rect.cy, units.y, 8), dialog,
-                                     reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.id)), instance,
-                                     nullptr);
+        HWND handle = CreateWindowEx(
+            control.exStyle, control.className.c_str(), control.text.c_str(), control.style | WS_CHILD,
+            mulDiv(control.rect.x, units.x, 4), mulDiv(control.rect.y, units.y, 8),
+            mulDiv(control.rect.cx, units.x, 4), mulDiv(control.rect.cy, units.y, 8), dialog,
+            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.id)), instance, nullptr);
         if (!handle) {
             if (dialogTemplate.style & DS_NOFAILCREATE) {
                 continue;
@@ -407,7 +407,8 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_ERASEBKGND: {
         auto dc = reinterpret_cast<HDC>(wParam);
-        auto brush = reinterpret_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+        auto brush = reinterpret_cast<HBRUSH>(
+            SendMessage(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
         if (!brush) {
             brush = answerColour(WM_CTLCOLORDLG, nullptr);
         }
@@ -433,7 +434,7 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
             }
         } else {
             HWND focus = state->savedFocus && isDescendant(dialog, state->savedFocus) ? state->savedFocus
-                                                                                     : firstTabStop(dialog);
+                                                                                      : firstTabStop(dialog);
             if (focus) {
                 SetFocus(focus);
             }
@@ -442,7 +443,7 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_SETFOCUS:
         if (state) {
             HWND focus = state->savedFocus && isDescendant(dialog, state->savedFocus) ? state->savedFocus
-                                                                                     : firstTabStop(dialog);
+                                                                                      : firstTabStop(dialog);
             if (focus) {
                 SetFocus(focus);
             }
@@ -496,8 +497,9 @@ BOOL IsDialogMessage(HWND dialog, LPMSG message) {
         UINT key = static_cast<UINT>(message->wParam);
         if (!keyDown) {
             // The characters of the dialog keys are taken along with their key presses.
-            bool dialogCharacter = (key == 9 && !(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS))) ||
-                                   ((key == 13 || key == 27) && !(code & DLGC_WANTALLKEYS));
+            bool dialogCharacter =
+                (key == 9 && !(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS))) ||
+                ((key == 13 || key == 27) && !(code & DLGC_WANTALLKEYS));
             if (dialogCharacter) {
                 return TRUE;
             }

@@ -168,8 +168,8 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     int x = 10;
     int y = (manager.screenHeight() - height) / 2;
     DWORD exStyle = WS_EX_DLGMODALFRAME | ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
-    HWND box = CreateWindowEx(exStyle, u"Dialog", title.c_str(), WS_POPUP | WS_CAPTION | WS_BORDER, x, y, width,
-                              height, ownerTop, nullptr, nullptr, nullptr);
+    HWND box = CreateWindowEx(exStyle, u"Dialog", title.c_str(), WS_POPUP | WS_CAPTION | WS_BORDER, x, y,
+                              width, height, ownerTop, nullptr, nullptr, nullptr);
     if (!box) {
         return 0;
     }
@@ -184,19 +184,21 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     std::size_t defaultIndex = (type & MB_DEFBUTTON2) ? 1 : 0;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         DWORD kind = i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-        CreateWindowEx(0, u"BUTTON", buttons[i].text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, left, height - 32,
-                       buttonWidth, 24, box, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(buttons[i].id)),
-                       nullptr, nullptr);
+        CreateWindowEx(0, u"BUTTON", buttons[i].text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, left,
+                       height - 32, buttonWidth, 24, box,
+                       reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(buttons[i].id)), nullptr, nullptr);
         left += buttonWidth + gap;
     }
     if (HWND first = GetDlgItem(box, buttons[std::min(defaultIndex, buttons.size() - 1)].id)) {
         focusDialogControl(box, first);
     }
-    kernel::runningKernel().events().add("messagebox " + platform::quoted(toUtf8(title)) + " " + platform::quoted(toUtf8(body)));
+    kernel::runningKernel().events().add("messagebox " + platform::quoted(toUtf8(title)) + " " +
+                                         platform::quoted(toUtf8(body)));
     return static_cast<int>(runModalLoop(box, ownerTop));
 }
 
-int DialogBoxParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+int DialogBoxParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc,
+                   LPARAM initParam) {
     if (!kernel::Scheduler::current() || !dialogProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
@@ -221,7 +223,8 @@ int DialogBoxParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC
     return static_cast<int>(runModalLoop(dialog, ownerTop));
 }
 
-HWND CreateDialogParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+HWND CreateDialogParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc,
+                       LPARAM initParam) {
     if (!kernel::Scheduler::current() || !dialogProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

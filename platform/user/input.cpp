@@ -150,7 +150,8 @@ void deliverStylus(StylusAction action, POINT screenPoint) {
             return;
         }
         std::uint64_t now = kernel::runningKernel().scheduler().nowMs();
-        bool doubleTap = g_lastDown.valid && g_lastDown.window == target && now - g_lastDown.timeMs <= kDoubleTapMs &&
+        bool doubleTap = g_lastDown.valid && g_lastDown.window == target &&
+                         now - g_lastDown.timeMs <= kDoubleTapMs &&
                          std::abs(g_lastDown.point.x - screenPoint.x) <= kDoubleTapDistancePx &&
                          std::abs(g_lastDown.point.y - screenPoint.y) <= kDoubleTapDistancePx &&
                          (targetWindow->windowClass->style & CS_DBLCLKS) != 0;

@@ -53,7 +53,8 @@ std::optional<std::uint64_t> earliestTimer(const ThreadUserState& queue) {
 
 /// Takes the next message for the calling thread in the platform's order: sent messages are
 /// served first, then posted messages, the quit message, paint, and finally due timers.
-bool fetchMessage(ThreadUserState& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+bool fetchMessage(ThreadUserState& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax,
+                  bool remove) {
     serveIncoming(queue);
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
         if (matchesFilter(it->hwnd, filter, it->message, filterMin, filterMax)) {
@@ -87,7 +88,8 @@ bool fetchMessage(ThreadUserState& queue, MSG* out, HWND filter, UINT filterMin,
         }
     }
     if (due) {
-        *out = MSG{due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->procedure), messageTime(), {}};
+        *out =
+            MSG{due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->procedure), messageTime(), {}};
         if (remove) {
             due->dueMs = now + std::max<UINT>(due->periodMs, 1);
         }
@@ -97,7 +99,8 @@ bool fetchMessage(ThreadUserState& queue, MSG* out, HWND filter, UINT filterMin,
 }
 
 bool hasWork(const ThreadUserState& queue) {
-    return !queue.posted.empty() || !queue.incoming.empty() || queue.quitPosted || !queue.paintPending.empty();
+    return !queue.posted.empty() || !queue.incoming.empty() || queue.quitPosted ||
+           !queue.paintPending.empty();
 }
 
 SimThread* findThread(DWORD threadId) {
@@ -174,7 +177,8 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        WindowManager::queueOf(*self).posted.push_back(MSG{nullptr, message, wParam, lParam, messageTime(), {}});
+        WindowManager::queueOf(*self).posted.push_back(
+            MSG{nullptr, message, wParam, lParam, messageTime(), {}});
         return TRUE;
     }
     if (!postToWindow(window, message, wParam, lParam)) {
@@ -190,7 +194,8 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    WindowManager::queueOf(*thread).posted.push_back(MSG{nullptr, message, wParam, lParam, messageTime(), {}});
+    WindowManager::queueOf(*thread).posted.push_back(
+        MSG{nullptr, message, wParam, lParam, messageTime(), {}});
     return TRUE;
 }
 
@@ -215,7 +220,8 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<SentMessage> sent = queueSent(*window, message, wParam, lParam);
     ThreadUserState& own = WindowManager::queueOf(*self);
     while (!sent->done) {
-        kernel::runningKernel().scheduler().block([&] { return sent->done || !own.incoming.empty(); }, std::nullopt);
+        kernel::runningKernel().scheduler().block([&] { return sent->done || !own.incoming.empty(); },
+                                                  std::nullopt);
         // While waiting, the sender answers what other threads send to it, so two threads that
         // send to each other do not deadlock.
         serveIncoming(own);
@@ -273,7 +279,8 @@ BOOL PeekMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UIN
         return FALSE;
     }
     ThreadUserState& queue = WindowManager::queueOf(*self);
-    return fetchMessage(queue, message, window, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    return fetchMessage(queue, message, window, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? TRUE
+                                                                                                 : FALSE;
 }
 
 BOOL WaitMessage() {
@@ -343,7 +350,8 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
         return FALSE;
     }
     ThreadUserState& queue = WindowManager::queueOf(*self);
-    auto removed = std::erase_if(queue.timers, [&](const Timer& t) { return t.window == window && t.id == id; });
+    auto removed =
+        std::erase_if(queue.timers, [&](const Timer& t) { return t.window == window && t.id == id; });
     // A WM_TIMER already taken from the queue cannot be recalled; nothing else is pending.
     return removed > 0 ? TRUE : FALSE;
 }

@@ -119,9 +119,9 @@ MenuLevel layoutLevel(HMENU handle, int x, int y, UINT flags) {
 bool showLevel(PopupTracker& tracker, MenuLevel level) {
     HWND ownerTop = windowManager().topLevelOf(tracker.owner);
     const RECT& r = level.screenRect;
-    level.window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupMenuClass, nullptr, WS_POPUP | WS_BORDER,
-                                  r.left, r.top, r.right - r.left, r.bottom - r.top, ownerTop, nullptr, nullptr,
-                                  nullptr);
+    level.window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupMenuClass, nullptr,
+                                  WS_POPUP | WS_BORDER, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                  ownerTop, nullptr, nullptr, nullptr);
     if (!level.window) {
         return false;
     }
@@ -160,13 +160,15 @@ void openSubmenu(PopupTracker& tracker, std::size_t levelIndex, int itemIndex) {
     if (!findMenu(submenu)) {
         return;
     }
-    SendMessage(tracker.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), MAKELPARAM(itemIndex, FALSE));
+    SendMessage(tracker.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),
+                MAKELPARAM(itemIndex, FALSE));
     if (g_tracker != &tracker || tracker.done || tracker.levels.size() <= levelIndex) {
         return;
     }
     const MenuLevel& still = tracker.levels[levelIndex];
     RECT item = still.itemRects[static_cast<std::size_t>(itemIndex)];
-    MenuLevel level = layoutLevel(submenu, still.screenRect.right - 2, still.screenRect.top + item.top - 1, 0);
+    MenuLevel level =
+        layoutLevel(submenu, still.screenRect.right - 2, still.screenRect.top + item.top - 1, 0);
     int width = level.screenRect.right - level.screenRect.left;
     if (level.screenRect.left < still.screenRect.right - 2 && still.screenRect.left - width + 2 >= 0) {
         // No room on the right: the submenu opens to the left of its parent.
@@ -307,7 +309,8 @@ void paintLevel(HWND handle, const MenuLevel& level) {
         const MenuItem& item = menu->items[i];
         RECT rect = level.itemRects[i];
         if (item.flags & MF_SEPARATOR) {
-            RECT line{rect.left + 2, (rect.top + rect.bottom) / 2, rect.right - 2, (rect.top + rect.bottom) / 2 + 1};
+            RECT line{rect.left + 2, (rect.top + rect.bottom) / 2, rect.right - 2,
+                      (rect.top + rect.bottom) / 2 + 1};
             FillRect(dc, &line, GetSysColorBrush(COLOR_GRAYTEXT));
             continue;
         }
@@ -316,8 +319,8 @@ void paintLevel(HWND handle, const MenuLevel& level) {
             FillRect(dc, &rect, GetSysColorBrush(COLOR_HIGHLIGHT));
         }
         COLORREF colour = !choosable(item) ? GetSysColor(COLOR_GRAYTEXT)
-                          : lit           ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                          : GetSysColor(COLOR_MENUTEXT);
+                          : lit            ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                           : GetSysColor(COLOR_MENUTEXT);
         SetTextColor(dc, colour);
         HPEN pen = CreatePen(PS_SOLID, 1, colour);
         HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -339,7 +342,8 @@ void paintLevel(HWND handle, const MenuLevel& level) {
         DeleteObject(pen);
         auto [label, accelerator] = splitLabel(item.text);
         RECT textRect{rect.left + kCheckColumn, rect.top, rect.right - kArrowColumn, rect.bottom};
-        DrawText(dc, label.c_str(), static_cast<int>(label.size()), &textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        DrawText(dc, label.c_str(), static_cast<int>(label.size()), &textRect,
+                 DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         if (!accelerator.empty()) {
             DrawText(dc, accelerator.c_str(), static_cast<int>(accelerator.size()), &textRect,
                      DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
@@ -380,7 +384,7 @@ LRESULT popupMenuProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
 
 /// Makes the tracker the open one for the length of the menu loop.
 class ActiveTracker {
-public:
+  public:
     explicit ActiveTracker(PopupTracker& tracker) : m_tracker(tracker) { g_tracker = &tracker; }
     ~ActiveTracker() {
         if (!currentWindowManager()) {
@@ -397,7 +401,7 @@ public:
     ActiveTracker(const ActiveTracker&) = delete;
     ActiveTracker& operator=(const ActiveTracker&) = delete;
 
-private:
+  private:
     PopupTracker& m_tracker;
 };
 
@@ -434,7 +438,8 @@ UINT_PTR track(HMENU menu, UINT flags, int x, int y, HWND owner) {
     SetCapture(tracker.levels.front().window);
     MSG message;
     while (!tracker.done) {
-        if (!windowManager().find(owner) || tracker.levels.empty() || !IsWindow(tracker.levels.front().window)) {
+        if (!windowManager().find(owner) || tracker.levels.empty() ||
+            !IsWindow(tracker.levels.front().window)) {
             break;
         }
         if (!getModalMessage(message)) {

@@ -86,9 +86,8 @@ bool WindowManager::registerSystemClass(std::u16string_view name, WNDPROC proced
 }
 
 bool WindowManager::unregisterClass(std::u16string_view name, DWORD pid) {
-    auto it = std::find_if(m_classes.begin(), m_classes.end(), [&](const auto& c) {
-        return c->pid == pid && equalsIgnoreCase(c->name, name);
-    });
+    auto it = std::find_if(m_classes.begin(), m_classes.end(),
+                           [&](const auto& c) { return c->pid == pid && equalsIgnoreCase(c->name, name); });
     if (it == m_classes.end()) {
         return false;
     }

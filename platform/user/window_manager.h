@@ -34,9 +34,9 @@ struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
     // Set by the dialog manager (user/dialog_manager.h) for dialogs made from templates.
-    HFONT font = nullptr;      // WM_GETFONT; the dialog deletes it when it owns it
+    HFONT font = nullptr; // WM_GETFONT; the dialog deletes it when it owns it
     bool ownsFont = false;
-    int baseUnitX = 0;         // dialog base units of the font, in pixels
+    int baseUnitX = 0; // dialog base units of the font, in pixels
     int baseUnitY = 0;
     HWND savedFocus = nullptr; // the control that had the focus when the dialog lost activation
     DWORD pocketPcFlags = 0;   // the SHInitDialog flags the dialog was made with
@@ -105,7 +105,7 @@ struct ThreadUserState {
 };
 
 class WindowManager {
-public:
+  public:
     WindowManager(int screenWidth, int screenHeight);
 
     int screenWidth() const { return m_screenWidth; }
@@ -154,7 +154,7 @@ public:
 
     std::uint64_t nextTimerSerial() { return ++m_timerSerial; }
 
-private:
+  private:
     int m_screenWidth;
     int m_screenHeight;
     DWORD m_orientation = 0;

@@ -50,7 +50,8 @@ POINT originOnScreen(Window* window) {
 } // namespace
 
 ATOM RegisterClass(const WNDCLASS* windowClass) {
-    if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName || !windowClass->lpfnWndProc) {
+    if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName ||
+        !windowClass->lpfnWndProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -77,8 +78,8 @@ BOOL UnregisterClass(LPCWSTR className, HINSTANCE) {
     return TRUE;
 }
 
-HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter) {
+HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter) {
     SimThread* self = Scheduler::current();
     if (!self || !className) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -128,7 +129,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     }
     HWND handle = manager.insert(std::move(window));
 
-    CREATESTRUCT create{parameter, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCT create{parameter,  instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                         windowName, className, exStyle};
     if (callWindowProcedure(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         destroyWindow(handle);
@@ -307,7 +308,8 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         ShowWindow(handle, SW_HIDE);
     }
     bool moved = old.left != rect.left || old.top != rect.top;
-    bool resized = (old.right - old.left) != (rect.right - rect.left) || (old.bottom - old.top) != (rect.bottom - rect.top);
+    bool resized = (old.right - old.left) != (rect.right - rect.left) ||
+                   (old.bottom - old.top) != (rect.bottom - rect.top);
     if (moved || resized) {
         exposeScreenRect(oldOnScreen);
     }

@@ -55,7 +55,7 @@ DWORD readNumber(LPCWSTR path, LPCWSTR name) {
 }
 
 class SoundImageTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> eventsFrom(std::size_t first, const std::string& prefix) {
         return testing_support::timedEventsStartingWith(*machine, prefix, first);
     }
@@ -76,7 +76,8 @@ TEST_F(SoundImageTest, AFreshImageHasTheFactorySoundSettingsAndFileTypes) {
         EXPECT_EQ(readNumber(u"ControlPanel\\SoundCategories\\Ring", u"InitVol"), 4u);
         EXPECT_EQ(readText(HKEY_CURRENT_USER, u"ControlPanel\\SoundCategories\\Ring", u"Directory"),
                   u"\\Windows\\Rings");
-        EXPECT_EQ(readText(HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", u"Sound"), u"Ring-Classic.wav");
+        EXPECT_EQ(readText(HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", u"Sound"),
+                  u"Ring-Classic.wav");
         EXPECT_EQ(readText(HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\RingTone0", u"Script"), u"apw3r");
         // The factory ring tone is a file of \Windows.
         EXPECT_NE(GetFileAttributes(u"\\Windows\\Ring-Classic.wav"), INVALID_FILE_ATTRIBUTES);
@@ -91,7 +92,8 @@ TEST_F(SoundImageTest, AFreshImageHasTheFactorySoundSettingsAndFileTypes) {
 
 TEST_F(SoundImageTest, RingToneFilesAreFoundByTheirPatterns) {
     machine->execute([] {
-        EXPECT_EQ(find(u"\\Windows\\*.wav"), (std::vector<std::string>{"Ring-Bells.wav", "Ring-Classic.wav"}));
+        EXPECT_EQ(find(u"\\Windows\\*.wav"),
+                  (std::vector<std::string>{"Ring-Bells.wav", "Ring-Classic.wav"}));
         EXPECT_EQ(find(u"\\Windows\\*.mid"), (std::vector<std::string>{"Ring-Bells.mid"}));
         EXPECT_EQ(find(u"\\Windows\\*.wma"), (std::vector<std::string>{"Ring-Tune.wma"}));
         EXPECT_EQ(find(u"\\Windows\\Rings\\*.*"),
@@ -117,10 +119,10 @@ TEST_F(SoundImageTest, ThePlayerPlaysItsFileAndEndsWithTheSound) {
     machine->runFor(3000);
     EXPECT_EQ(exitCodeOf(midi), 0u);
     EXPECT_EQ(eventsFrom(first, "play"), (std::vector<std::string>{
-                                              "play \"\\Windows\\Ring-Classic.wav\" @0",
-                                              "play \"\\Windows\\Rings\\Ring-Classic.wav\" @1000",
-                                              "play \"\\Windows\\Ring-Bells.mid\" @2500",
-                                          }));
+                                             "play \"\\Windows\\Ring-Classic.wav\" @0",
+                                             "play \"\\Windows\\Rings\\Ring-Classic.wav\" @1000",
+                                             "play \"\\Windows\\Ring-Bells.mid\" @2500",
+                                         }));
 }
 
 TEST_F(SoundImageTest, ANewPlayerReplacesThePlayingOneAndClosingStopsTheSound) {
@@ -137,11 +139,11 @@ TEST_F(SoundImageTest, ANewPlayerReplacesThePlayingOneAndClosingStopsTheSound) {
     machine->runFor(10);
     EXPECT_EQ(exitCodeOf(second), 0u);
     EXPECT_EQ(eventsFrom(first, "play"), (std::vector<std::string>{
-                                              "play \"\\Windows\\Ring-Classic.wav\" @0",
-                                              "play stop \"\\Windows\\Ring-Classic.wav\" @200",
-                                              "play \"\\Windows\\Rings\\my.ring.wav\" @200",
-                                              "play stop \"\\Windows\\Rings\\my.ring.wav\" @300",
-                                          }));
+                                             "play \"\\Windows\\Ring-Classic.wav\" @0",
+                                             "play stop \"\\Windows\\Ring-Classic.wav\" @200",
+                                             "play \"\\Windows\\Rings\\my.ring.wav\" @200",
+                                             "play stop \"\\Windows\\Rings\\my.ring.wav\" @300",
+                                         }));
 }
 
 TEST_F(SoundImageTest, ThePlayerFailsWithoutAPlayableFile) {

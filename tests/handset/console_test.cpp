@@ -24,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A program that ends at once with exit code 7.
-int exitSevenEntry(HINSTANCE, LPCWSTR) { return 7; }
+int exitSevenEntry(HINSTANCE, LPCWSTR) {
+    return 7;
+}
 
 // Registers the class, opens one window of it titled `title` and pumps messages until the quit
 // message, whose code is the exit code; 1 when the window cannot be made.
@@ -86,7 +88,7 @@ int askingEntry(HINSTANCE instance, LPCWSTR) {
 using testing_support::ScriptRun;
 
 class ConsoleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_machine->registerBuiltin(u"\\Windows\\exitseven.exe", exitSevenEntry);
         m_machine->registerBuiltin(u"\\Windows\\echo.exe", echoEntry);
@@ -178,7 +180,8 @@ TEST_F(ConsoleTest, ABadLineStopsTheScriptWithItsNumberAndChangesNothing) {
         {"reg set HKCU\\Software\\Bad B dword 12x", "error: 2: malformed number: 12x\n"},
         {"reg set HKCU\\Software\\Bad B dword 0x100000000", "error: 2: number out of range: 0x100000000\n"},
         {"reg set HKXX\\Software\\Bad B dword 2", "error: 2: unknown registry root: HKXX\n"},
-        {"reg set HKCU\\Software\\Bad B qword 2", "error: 2: unknown value type: qword (dword, sz or binary)\n"},
+        {"reg set HKCU\\Software\\Bad B qword 2",
+         "error: 2: unknown value type: qword (dword, sz or binary)\n"},
         {"reg set HKCU\\Software\\Bad B binary 0g", "error: 2: malformed hex bytes: 0g\n"},
         {"reg set HKCU\\Software\\Bad B", "error: 2: usage: reg set PATH NAME dword|sz|binary DATA\n"},
         {"reg set HKCU\\Software\\Bad \"B dword 2", "error: 2: unterminated quote\n"},
@@ -214,9 +217,12 @@ TEST_F(ConsoleTest, AFailedExpectationNamesTheLineWhatItWantedAndWhatItFound) {
          "expect failed: 2: REG_DWORD 0x00000002 (2), REG_DWORD 0x00000001 (1)\n"},
         {"expect reg HKCU\\Software\\E A absent", "expect failed: 2: absent, REG_DWORD 0x00000001 (1)\n"},
         {"expect reg HKCU\\Software\\E Z present", "expect failed: 2: present, absent\n"},
-        {"expect reg HKCU\\Software\\E A sz \"1\"", "expect failed: 2: REG_SZ \"1\", REG_DWORD 0x00000001 (1)\n"},
-        {"expect window EchoWindow", "expect failed: 2: a window of class EchoWindow, no window of class EchoWindow\n"},
-        {"expect exit exitseven.exe 7", "expect failed: 2: exit exitseven.exe 7, no process of that program has ended\n"},
+        {"expect reg HKCU\\Software\\E A sz \"1\"",
+         "expect failed: 2: REG_SZ \"1\", REG_DWORD 0x00000001 (1)\n"},
+        {"expect window EchoWindow",
+         "expect failed: 2: a window of class EchoWindow, no window of class EchoWindow\n"},
+        {"expect exit exitseven.exe 7",
+         "expect failed: 2: exit exitseven.exe 7, no process of that program has ended\n"},
         {"expect event \"start \\Windows\\nothing.exe\"",
          "expect failed: 2: event \"start \\Windows\\nothing.exe\", no such line among 0 new lines\n"},
     };
@@ -277,11 +283,12 @@ expect nowindow EchoWindow
 expect exit echo.exe 3
 )");
     EXPECT_EQ(result.status, 0) << result.err << result.out;
-    const std::regex expected("pid ([0-9]+)\nidle\nok\nok\n"
-                              "(?:.*\n)*?"
-                              "(0x[0-9A-F]{8}) EchoWindow \"Echo\" 0,26,240,268 visible ([0-9]+)\n"
-                              "(?:.*\n)*?"
-                              "result 5\nresult -1\nposted (0x[0-9A-F]{8})\nclosed (0x[0-9A-F]{8})\nidle\nok\nok\n");
+    const std::regex expected(
+        "pid ([0-9]+)\nidle\nok\nok\n"
+        "(?:.*\n)*?"
+        "(0x[0-9A-F]{8}) EchoWindow \"Echo\" 0,26,240,268 visible ([0-9]+)\n"
+        "(?:.*\n)*?"
+        "result 5\nresult -1\nposted (0x[0-9A-F]{8})\nclosed (0x[0-9A-F]{8})\nidle\nok\nok\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(result.out, match, expected)) << result.out;
     EXPECT_EQ(match[1], match[3]);
@@ -305,8 +312,9 @@ expect exit asking.exe 0
 button "OK"
 )");
     EXPECT_EQ(result.status, 1) << result.out;
-    EXPECT_TRUE(std::regex_match(result.out, std::regex("pid [0-9]+\nidle\nclose pending 0x[0-9A-F]{8}\nok\nok\n"
-                                                        "clicked \"OK\"\nidle\nok\nok\n")))
+    EXPECT_TRUE(
+        std::regex_match(result.out, std::regex("pid [0-9]+\nidle\nclose pending 0x[0-9A-F]{8}\nok\nok\n"
+                                                "clicked \"OK\"\nidle\nok\nok\n")))
         << result.out;
     // The box is gone, so the last tap finds no button: an error at its line.
     EXPECT_EQ(result.err.rfind("error: 10: button \"OK\": ", 0), 0u) << result.err;

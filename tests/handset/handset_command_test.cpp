@@ -23,7 +23,7 @@ struct ProgramRun {
 };
 
 class HandsetCommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "handset-command-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -45,8 +45,8 @@ protected:
     ProgramRun handset(const std::string& arguments) {
         const fs::path out = m_folder / "out.txt";
         const fs::path err = m_folder / "err.txt";
-        const std::string command = std::string("'") + HANDSET_BINARY + "' " + arguments + " >'" + out.string() +
-                                    "' 2>'" + err.string() + "' </dev/null";
+        const std::string command = std::string("'") + HANDSET_BINARY + "' " + arguments + " >'" +
+                                    out.string() + "' 2>'" + err.string() + "' </dev/null";
         const int raw = std::system(command.c_str());
         ProgramRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -93,9 +93,10 @@ TEST_F(HandsetCommandTest, AnImageKeepsWhatRegAndScriptsWroteToIt) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "set Text REG_SZ \"two words\"\n");
 
-    run = handset("script '" + writeScript("expect reg HKCU\\Software\\Kept Text sz \"two words\"\n"
-                                           "reg set HKCU\\Software\\Kept Count dword 5\n")
-                                   .string() +
+    run = handset("script '" +
+                  writeScript("expect reg HKCU\\Software\\Kept Text sz \"two words\"\n"
+                              "reg set HKCU\\Software\\Kept Count dword 5\n")
+                      .string() +
                   "' --image " + image);
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -119,7 +120,8 @@ TEST_F(HandsetCommandTest, ADamagedRegistryStoreFailsTheBoot) {
         }
     }
     std::ofstream(store, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
-    const ProgramRun run = handset("script '" + writeScript("time\n").string() + "' --image '" + image.string() + "'");
+    const ProgramRun run =
+        handset("script '" + writeScript("time\n").string() + "' --image '" + image.string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
@@ -128,7 +130,8 @@ TEST_F(HandsetCommandTest, ADamagedRegistryStoreFailsTheBoot) {
 TEST_F(HandsetCommandTest, HelpListsTheConsoleCommands) {
     const ProgramRun run = handset("help");
     EXPECT_EQ(run.status, 0);
-    for (const std::string command : {"script FILE", "run [--image DIR]", "  expect event \"TEXT\"", "  reg list PATH"}) {
+    for (const std::string command :
+         {"script FILE", "run [--image DIR]", "  expect event \"TEXT\"", "  reg list PATH"}) {
         EXPECT_NE(run.out.find(command), std::string::npos) << command;
     }
 }

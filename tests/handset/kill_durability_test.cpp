@@ -15,7 +15,7 @@
 namespace {
 
 class RunningHandset {
-public:
+  public:
     explicit RunningHandset(const std::string& image) {
         int toChild[2];
         int fromChild[2];
@@ -28,7 +28,8 @@ public:
             dup2(fromChild[1], 1);
             close(toChild[1]);
             close(fromChild[0]);
-            execl(HANDSET_BINARY, HANDSET_BINARY, "run", "--image", image.c_str(), static_cast<char*>(nullptr));
+            execl(HANDSET_BINARY, HANDSET_BINARY, "run", "--image", image.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(toChild[0]);
@@ -69,7 +70,7 @@ public:
         EXPECT_TRUE(WIFSIGNALED(status));
     }
 
-private:
+  private:
     pid_t m_pid = -1;
     int m_input = -1;
     FILE* m_output = nullptr;
@@ -97,7 +98,8 @@ TEST(KillDurability, SettingsSavedJustBeforeASigkillSurviveTheNextBoot) {
                "expect reg HKCU\\Software\\Norv\\NorvPlus fwdProfile dword 255\n",
                file);
     std::fclose(file);
-    std::string command = std::string(HANDSET_BINARY) + " script " + script + " --image " + image + " >/dev/null";
+    std::string command =
+        std::string(HANDSET_BINARY) + " script " + script + " --image " + image + " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 

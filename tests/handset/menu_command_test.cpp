@@ -33,8 +33,8 @@ int ownerProgram(HINSTANCE instance, LPCWSTR) {
     windowClass.lpfnWndProc = ownerProcedure;
     windowClass.lpszClassName = u"MenuOwner";
     RegisterClass(&windowClass);
-    g_window = CreateWindowEx(0, u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                              instance, nullptr);
+    g_window = CreateWindowEx(0, u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                              nullptr, instance, nullptr);
     MSG message;
     while (GetMessage(&message, nullptr, 0, 0)) {
         DispatchMessage(&message);
@@ -43,7 +43,7 @@ int ownerProgram(HINSTANCE instance, LPCWSTR) {
 }
 
 class MenuCommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_results.clear();
         machine->registerBuiltin(u"\\Windows\\menuowner.exe", ownerProgram);

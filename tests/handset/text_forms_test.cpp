@@ -17,8 +17,12 @@ namespace {
 
 using handset::Word;
 
-Word bare(std::string text) { return Word{std::move(text), false}; }
-Word quotedWord(std::string text) { return Word{std::move(text), true}; }
+Word bare(std::string text) {
+    return Word{std::move(text), false};
+}
+Word quotedWord(std::string text) {
+    return Word{std::move(text), true};
+}
 
 TEST(Tokenizer, SplitsLinesIntoWordsAsTheLanguageWritesThem) {
     struct Case {
@@ -34,11 +38,12 @@ TEST(Tokenizer, SplitsLinesIntoWordsAsTheLanguageWritesThem) {
         {"  wait   500  \r", {bare("wait"), bare("500")}},
         {"launch \"\\Windows\\norvplus.exe\"", {bare("launch"), quotedWord("\\Windows\\norvplus.exe")}},
         {"type \"say \"\"hi\"\"\"", {bare("type"), quotedWord("say \"hi\"")}},
-        {"reg get HKCU\\Software\\Norv @", {bare("reg"), bare("get"), bare("HKCU\\Software\\Norv"), bare("@")}},
+        {"reg get HKCU\\Software\\Norv @",
+         {bare("reg"), bare("get"), bare("HKCU\\Software\\Norv"), bare("@")}},
         {"button \"\"", {bare("button"), quotedWord("")}},
         {"x \"a\\\" y", {bare("x"), quotedWord("a\\"), bare("y")}},
-        {"events # not a comment here", {bare("events"), bare("#"), bare("not"), bare("a"), bare("comment"),
-                                          bare("here")}},
+        {"events # not a comment here",
+         {bare("events"), bare("#"), bare("not"), bare("a"), bare("comment"), bare("here")}},
         {"\"\"\"\"", {quotedWord("\"")}},
     };
     for (const auto& c : cases) {
@@ -136,7 +141,8 @@ TEST(RegistryPath, NamesARootAndAKeyBelowIt) {
 }
 
 TEST(RegistryPath, RejectsUnknownRootsAndEmptyKeyNames) {
-    for (const std::string text : {"", "HKU\\X", "HKEY_USERS\\X", "HKCUX\\A", "Software\\Norv", "\\HKCU\\A"}) {
+    for (const std::string text :
+         {"", "HKU\\X", "HKEY_USERS\\X", "HKCUX\\A", "Software\\Norv", "\\HKCU\\A"}) {
         SCOPED_TRACE(text);
         auto path = handset::parseRegistryPath(text);
         ASSERT_FALSE(path.ok());
@@ -178,7 +184,8 @@ TEST(RegValueFormat, ShowsEachTypeAsTypeAndData) {
         {RegValue{REG_EXPAND_SZ, utf16Bytes(std::u16string_view(u"%x%\0", 4))}, "REG_EXPAND_SZ \"%x%\""},
         {RegValue{REG_BINARY, {0x01, 0x02, 0xFF}}, "REG_BINARY 01 02 ff"},
         {RegValue{REG_BINARY, {}}, "REG_BINARY"},
-        {RegValue{REG_MULTI_SZ, utf16Bytes(std::u16string_view(u"a\0b c\0\0", 7))}, "REG_MULTI_SZ \"a\" \"b c\""},
+        {RegValue{REG_MULTI_SZ, utf16Bytes(std::u16string_view(u"a\0b c\0\0", 7))},
+         "REG_MULTI_SZ \"a\" \"b c\""},
         {RegValue{REG_MULTI_SZ, utf16Bytes(std::u16string_view(u"last", 4))}, "REG_MULTI_SZ \"last\""},
         {RegValue{REG_MULTI_SZ, {0, 0}}, "REG_MULTI_SZ"},
         {RegValue{REG_NONE, {}}, "REG_NONE"},
@@ -253,14 +260,16 @@ TEST(RegValueMatch, TextsCompareUpToTheirFirstNul) {
     const auto stored = handset::RegValue{REG_SZ, utf16Bytes(u"text")};
     EXPECT_TRUE(handset::valueMatches(handset::stringValue(u"text"), stored));
     EXPECT_FALSE(handset::valueMatches(handset::stringValue(u"tex"), stored));
-    EXPECT_FALSE(handset::valueMatches(handset::stringValue(u"text"), handset::RegValue{REG_EXPAND_SZ, stored.data}));
+    EXPECT_FALSE(
+        handset::valueMatches(handset::stringValue(u"text"), handset::RegValue{REG_EXPAND_SZ, stored.data}));
     EXPECT_FALSE(handset::valueMatches(handset::dwordValue(1), handset::RegValue{REG_BINARY, {1, 0, 0, 0}}));
     EXPECT_TRUE(handset::valueMatches(handset::dwordValue(1), handset::RegValue{REG_DWORD, {1, 0, 0, 0}}));
 }
 
 TEST(ClockText, ShowsAndReadsTheDeviceClock) {
     EXPECT_EQ(handset::formatDeviceTime(1136073600000), "2006-01-01 00:00:00.000");
-    EXPECT_EQ(handset::formatDeviceTime(1136073600000 + 86'400'000LL * 59 + 3'723'045), "2006-03-01 01:02:03.045");
+    EXPECT_EQ(handset::formatDeviceTime(1136073600000 + 86'400'000LL * 59 + 3'723'045),
+              "2006-03-01 01:02:03.045");
     EXPECT_EQ(handset::formatDeviceTime(-1), "1969-12-31 23:59:59.999");
     EXPECT_EQ(*handset::parseDeviceTime("2006-01-01T00:00:00"), 1136073600000);
     EXPECT_EQ(*handset::parseDeviceTime("2008-02-29T23:59:59"), 1204329599000);
@@ -273,11 +282,11 @@ TEST(ClockText, ShowsAndReadsTheDeviceClock) {
 }
 
 TEST(ClockText, RejectsImpossibleDates) {
-    for (const std::string text : {"", "2006-01-01", "2006-01-01 00:00:00", "2006-1-01T00:00:00",
-                                   "2007-02-29T00:00:00", "2006-13-01T00:00:00", "2006-00-10T00:00:00",
-                                   "2006-01-32T00:00:00", "2006-01-01T24:00:00", "2006-01-01T00:60:00",
-                                   "2006-01-01T00:00:60", "1600-12-31T23:59:59", "2006-01-01T00:00:00Z",
-                                   "2006-01-0xT00:00:00"}) {
+    for (const std::string text :
+         {"", "2006-01-01", "2006-01-01 00:00:00", "2006-1-01T00:00:00", "2007-02-29T00:00:00",
+          "2006-13-01T00:00:00", "2006-00-10T00:00:00", "2006-01-32T00:00:00", "2006-01-01T24:00:00",
+          "2006-01-01T00:60:00", "2006-01-01T00:00:60", "1600-12-31T23:59:59", "2006-01-01T00:00:00Z",
+          "2006-01-0xT00:00:00"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(handset::parseDeviceTime(text).ok());
     }

@@ -11,8 +11,8 @@ constexpr std::uint32_t kBlackPixel = 0x000000;
 
 HWND makeButton(HWND host, int id, DWORD style, const char16_t* text, int x, int y, int width = 100,
                 int height = 20) {
-    return CreateWindowEx(0, u"BUTTON", text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, host, idOf(id),
-                          nullptr, nullptr);
+    return CreateWindowEx(0, u"BUTTON", text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, host,
+                          idOf(id), nullptr, nullptr);
 }
 
 class ButtonsTest : public ControlsTest {};
@@ -112,7 +112,8 @@ bool isDark(std::uint32_t p) {
     return ((p >> 16) & 0xFF) < 0x50 && ((p >> 8) & 0xFF) < 0x50 && (p & 0xFF) < 0x50;
 }
 
-template <typename Predicate> int countPixels(platform::ScreenImage& image, const RECT& rect, Predicate predicate) {
+template <typename Predicate>
+int countPixels(platform::ScreenImage& image, const RECT& rect, Predicate predicate) {
     int count = 0;
     for (int y = rect.top; y < rect.bottom; ++y) {
         for (int x = rect.left; x < rect.right; ++x) {
@@ -135,10 +136,10 @@ TEST_F(ButtonsTest, AStaticTakesTheTextColourAndBrushItsParentAnswersWithAndGrey
         return reinterpret_cast<LRESULT>(yellow);
     };
     start([](HWND host) {
-        CreateWindowEx(0, u"STATIC", u"Outdoor profile", WS_CHILD | WS_VISIBLE, 10, 10, 150, 20, host, idOf(1),
+        CreateWindowEx(0, u"STATIC", u"Outdoor profile", WS_CHILD | WS_VISIBLE, 10, 10, 150, 20, host,
+                       idOf(1), nullptr, nullptr);
+        CreateWindowEx(0, u"STATIC", u"Meeting", WS_CHILD | WS_VISIBLE, 10, 40, 150, 20, host, idOf(2),
                        nullptr, nullptr);
-        CreateWindowEx(0, u"STATIC", u"Meeting", WS_CHILD | WS_VISIBLE, 10, 40, 150, 20, host, idOf(2), nullptr,
-                       nullptr);
     });
     platform::ScreenImage image = machine->screenImage();
     RECT first{10, 10, 160, 30};
@@ -162,10 +163,10 @@ TEST_F(ButtonsTest, AStaticTakesTheTextColourAndBrushItsParentAnswersWithAndGrey
 
 TEST_F(ButtonsTest, StaticMessagesFontIconAndClickNotification) {
     start([](HWND host) {
-        CreateWindowEx(0, u"STATIC", u"&Name", WS_CHILD | WS_VISIBLE | SS_NOTIFY | WS_BORDER, 10, 10, 100, 20, host,
-                       idOf(5), nullptr, nullptr);
-        CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_ICON, 10, 40, 32, 32, host, idOf(6), nullptr,
-                       nullptr);
+        CreateWindowEx(0, u"STATIC", u"&Name", WS_CHILD | WS_VISIBLE | SS_NOTIFY | WS_BORDER, 10, 10, 100, 20,
+                       host, idOf(5), nullptr, nullptr);
+        CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_ICON, 10, 40, 32, 32, host, idOf(6),
+                       nullptr, nullptr);
     });
     HWND label = control(5);
     EXPECT_EQ(send(label, WM_GETFONT), 0);

@@ -9,13 +9,14 @@ using namespace controls_testing;
 
 namespace {
 
-HWND makeEdit(HWND host, int id, DWORD style, int x, int y, int width, int height, const char16_t* text = u"") {
-    return CreateWindowEx(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | WS_BORDER | style, x, y, width, height, host,
-                          idOf(id), nullptr, nullptr);
+HWND makeEdit(HWND host, int id, DWORD style, int x, int y, int width, int height,
+              const char16_t* text = u"") {
+    return CreateWindowEx(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | WS_BORDER | style, x, y, width, height,
+                          host, idOf(id), nullptr, nullptr);
 }
 
 class EditTest : public ControlsTest {
-protected:
+  protected:
     std::pair<DWORD, DWORD> selection(HWND edit) {
         DWORD start = 0;
         DWORD end = 0;
@@ -37,7 +38,7 @@ TEST_F(EditTest, TypingBackspaceAndTheLimitWithTheirNotifications) {
     g_notes.clear();
     machine->typeText(u"hello");
     EXPECT_EQ(text(edit), u"hello");
-    EXPECT_EQ(countNotes("command 20 768"), 5); // EN_CHANGE
+    EXPECT_EQ(countNotes("command 20 768"), 5);  // EN_CHANGE
     EXPECT_EQ(countNotes("command 20 1024"), 5); // EN_UPDATE
     EXPECT_EQ(send(edit, EM_GETMODIFY), TRUE);
     machine->key(VK_BACK);

@@ -58,8 +58,8 @@ inline int hostProgram(HINSTANCE instance, LPCWSTR) {
     windowClass.lpszClassName = u"ControlHost";
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     RegisterClass(&windowClass);
-    g_host = CreateWindowEx(0, u"ControlHost", u"host", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                            instance, nullptr);
+    g_host = CreateWindowEx(0, u"ControlHost", u"host", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                            nullptr, instance, nullptr);
     SetForegroundWindow(g_host);
     if (g_create) {
         g_create(g_host);
@@ -76,7 +76,7 @@ inline int hostProgram(HINSTANCE instance, LPCWSTR) {
 }
 
 class ControlsTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         g_create = nullptr;
         g_afterCreate = nullptr;

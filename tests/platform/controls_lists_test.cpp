@@ -9,7 +9,7 @@ using namespace controls_testing;
 namespace {
 
 class ListsTest : public ControlsTest {
-protected:
+  protected:
     std::u16string itemText(HWND list, UINT message, int index) {
         WCHAR buffer[64] = {};
         send(list, message, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
@@ -19,8 +19,8 @@ protected:
 
 TEST_F(ListsTest, ASortedListOrdersWithoutRegardToCaseAndFindsByPrefixFromAnIndexWrapping) {
     start([](HWND host) {
-        CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_SORT, 10, 10, 150, 100, host,
-                       idOf(1), nullptr, nullptr);
+        CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_SORT, 10, 10, 150, 100,
+                       host, idOf(1), nullptr, nullptr);
     });
     HWND list = control(1);
     for (const char16_t* item : {u"banana", u"Apple", u"cherry", u"apple pie"}) {
@@ -39,10 +39,14 @@ TEST_F(ListsTest, ASortedListOrdersWithoutRegardToCaseAndFindsByPrefixFromAnInde
         LRESULT found;
     };
     const Find finds[] = {
-        {LB_FINDSTRING, -1, u"APP", 0},      {LB_FINDSTRING, 0, u"app", 1},
-        {LB_FINDSTRING, 1, u"app", 0},       {LB_FINDSTRING, 2, u"ch", 3},
-        {LB_FINDSTRING, -1, u"kiwi", LB_ERR}, {LB_FINDSTRINGEXACT, -1, u"BANANA", 2},
-        {LB_FINDSTRINGEXACT, -1, u"ban", LB_ERR}, {LB_FINDSTRINGEXACT, 0, u"apple", 0},
+        {LB_FINDSTRING, -1, u"APP", 0},
+        {LB_FINDSTRING, 0, u"app", 1},
+        {LB_FINDSTRING, 1, u"app", 0},
+        {LB_FINDSTRING, 2, u"ch", 3},
+        {LB_FINDSTRING, -1, u"kiwi", LB_ERR},
+        {LB_FINDSTRINGEXACT, -1, u"BANANA", 2},
+        {LB_FINDSTRINGEXACT, -1, u"ban", LB_ERR},
+        {LB_FINDSTRINGEXACT, 0, u"apple", 0},
     };
     for (const Find& find : finds) {
         EXPECT_EQ(sendText(list, find.message, static_cast<WPARAM>(find.start), find.text), find.found)
@@ -86,8 +90,8 @@ TEST_F(ListsTest, AHiddenListBoxKeepsStringsAndItemData) {
 
 TEST_F(ListsTest, TheStylusAndKeysChooseItemsAndTheScrollBarMovesTheView) {
     start([](HWND host) {
-        HWND list = CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 10, 10,
-                                   150, 60, host, idOf(3), nullptr, nullptr);
+        HWND list = CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 10,
+                                   10, 150, 60, host, idOf(3), nullptr, nullptr);
         for (int i = 0; i < 20; ++i) {
             std::u16string item = u"item " + std::u16string(1, static_cast<char16_t>(u'a' + i));
             SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
@@ -135,11 +139,12 @@ TEST_F(ListsTest, TheStylusAndKeysChooseItemsAndTheScrollBarMovesTheView) {
 }
 
 class ComboTest : public ListsTest {
-protected:
+  protected:
     void SetUp() override {
         start([](HWND host) {
-            HWND combo = CreateWindowEx(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP,
-                                        10, 10, 120, 100, host, idOf(4), nullptr, nullptr);
+            HWND combo =
+                CreateWindowEx(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP,
+                               10, 10, 120, 100, host, idOf(4), nullptr, nullptr);
             for (const char16_t* item : {u"Normal", u"Silent", u"Outdoor"}) {
                 SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
             }
@@ -202,7 +207,8 @@ TEST_F(ComboTest, KeysChangeTheSelectionAndTheListMessagesWorkAsTheListBoxes) {
     EXPECT_EQ(send(combo, CB_GETCURSEL), 2);
     machine->key(VK_UP);
     EXPECT_EQ(send(combo, CB_GETCURSEL), 1);
-    EXPECT_EQ(g_notes, (std::vector<std::string>{"command 4 1", "command 4 1", "command 4 1", "command 4 1"}));
+    EXPECT_EQ(g_notes,
+              (std::vector<std::string>{"command 4 1", "command 4 1", "command 4 1", "command 4 1"}));
     EXPECT_EQ(sendText(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), u"outdoor"), 2);
     EXPECT_EQ(sendText(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), u"N"), 0);
     EXPECT_EQ(text(combo), u"Normal");
@@ -221,8 +227,8 @@ namespace {
 
 TEST_F(ListsTest, ADropDownComboHasAnEditForItsTextThatFollowsTheChosenItem) {
     start([](HWND host) {
-        HWND combo = CreateWindowEx(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10, 10, 120, 100,
-                                    host, idOf(4), nullptr, nullptr);
+        HWND combo = CreateWindowEx(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10, 10,
+                                    120, 100, host, idOf(4), nullptr, nullptr);
         for (const char16_t* item : {u"Normal", u"Silent"}) {
             SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         }

@@ -40,7 +40,8 @@ INT_PTR testDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         g_trace.push_back("init " + std::to_string(lParam) + " candidate " +
                           std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(wParam))));
         if (g_pocketPc) {
-            SHINITDLGINFO init{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
+            SHINITDLGINFO init{SHIDIM_FLAGS, dialog,
+                               SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
             SHInitDialog(&init);
             GetWindowRect(dialog, &g_rectAfterInit);
             SHMENUBARINFO bar{};
@@ -52,8 +53,9 @@ INT_PTR testDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     case WM_COMMAND:
-        g_trace.push_back("command " + std::to_string(LOWORD(wParam)) + " code " + std::to_string(HIWORD(wParam)) +
-                          " owner " + (IsWindowEnabled(g_owner) ? "enabled" : "disabled"));
+        g_trace.push_back("command " + std::to_string(LOWORD(wParam)) + " code " +
+                          std::to_string(HIWORD(wParam)) + " owner " +
+                          (IsWindowEnabled(g_owner) ? "enabled" : "disabled"));
         if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, 42);
         } else if (wParam == 0x10000001) {
@@ -76,13 +78,13 @@ int dialogProgram(HINSTANCE instance, LPCWSTR) {
     int result = DialogBoxParam(instance, MAKEINTRESOURCE(200), g_owner, testDialog, 77);
     g_trace.push_back("result " + std::to_string(result) + " owner " +
                       (IsWindowEnabled(g_owner) ? "enabled" : "disabled"));
-    g_trace.push_back("missing " + std::to_string(DialogBoxParam(instance, MAKEINTRESOURCE(999), g_owner,
-                                                                  testDialog, 0)));
+    g_trace.push_back("missing " +
+                      std::to_string(DialogBoxParam(instance, MAKEINTRESOURCE(999), g_owner, testDialog, 0)));
     return 0;
 }
 
 class DialogManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_trace.clear();
         g_dialog = nullptr;
@@ -112,7 +114,8 @@ TEST_F(DialogManagerTest, ControlsArePlacedInDialogUnitsAndTheFirstTabStopTakesT
         GetWindowRect(GetDlgItem(g_dialog, 101), &edit);
         RECT origin{};
         GetWindowRect(g_dialog, &origin);
-        edit = RECT{edit.left - origin.left, edit.top - origin.top, edit.right - origin.left, edit.bottom - origin.top};
+        edit = RECT{edit.left - origin.left, edit.top - origin.top, edit.right - origin.left,
+                    edit.bottom - origin.top};
         MapDialogRect(g_dialog, &mapped);
     });
     EXPECT_EQ(edit.left, mapped.left);
@@ -136,9 +139,12 @@ TEST_F(DialogManagerTest, EnterEscapeTabAndTheModalLoopWithItsOwner) {
     EXPECT_GE(g_ownerTicks, 9); // the owner's timer runs on under the modal dialog
     machine->key(VK_ESCAPE);
     machine->runFor(50);
-    std::vector<std::string> expected = {"init 77 candidate 103", "command 102 code 0 owner disabled",
-                                         "command 101 code 0 owner disabled", "command 2 code 0 owner disabled",
-                                         "result 42 owner enabled", "missing -1"};
+    std::vector<std::string> expected = {"init 77 candidate 103",
+                                         "command 102 code 0 owner disabled",
+                                         "command 101 code 0 owner disabled",
+                                         "command 2 code 0 owner disabled",
+                                         "result 42 owner enabled",
+                                         "missing -1"};
     EXPECT_EQ(g_trace, expected);
 }
 

@@ -16,7 +16,8 @@ using testing_support::nameOf;
 
 LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto at = [&] {
-        return std::to_string(static_cast<SHORT>(LOWORD(lParam))) + "," + std::to_string(static_cast<SHORT>(HIWORD(lParam)));
+        return std::to_string(static_cast<SHORT>(LOWORD(lParam))) + "," +
+               std::to_string(static_cast<SHORT>(HIWORD(lParam)));
     };
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -55,7 +56,7 @@ LRESULT inputProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 class InputTest : public testing_support::TestProgramFixture {
-protected:
+  protected:
     void SetUp() override {
         TestProgramFixture::SetUp();
         auto started = start([](LPCWSTR) {
@@ -66,18 +67,18 @@ protected:
             RegisterClass(&windowClass);
             // A back window covering the screen, a front window at (20,40) with a child at (10,10)
             // inside it, and a window that never takes activation.
-            HWND back = CreateWindowEx(0, u"Input", u"back", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                                       nullptr, nullptr);
+            HWND back = CreateWindowEx(0, u"Input", u"back", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                                       nullptr, nullptr, nullptr);
             SetForegroundWindow(back);
             SetFocus(back);
-            HWND front = CreateWindowEx(0, u"Input", u"front", WS_POPUP | WS_VISIBLE, 20, 40, 100, 100, nullptr,
-                                        nullptr, nullptr, nullptr);
+            HWND front = CreateWindowEx(0, u"Input", u"front", WS_POPUP | WS_VISIBLE, 20, 40, 100, 100,
+                                        nullptr, nullptr, nullptr, nullptr);
             CreateWindowEx(0, u"Input", u"child", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, front,
                            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(1)), nullptr, nullptr);
             CreateWindowEx(0, u"Input", u"capturer", WS_CHILD | WS_VISIBLE, 60, 60, 20, 20, front,
                            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(2)), nullptr, nullptr);
-            CreateWindowEx(WS_EX_NOACTIVATE, u"Input", u"bar", WS_POPUP | WS_VISIBLE, 0, 300, 240, 20, nullptr,
-                           nullptr, nullptr, nullptr);
+            CreateWindowEx(WS_EX_NOACTIVATE, u"Input", u"bar", WS_POPUP | WS_VISIBLE, 0, 300, 240, 20,
+                           nullptr, nullptr, nullptr, nullptr);
             MSG message;
             while (GetMessage(&message, nullptr, 0, 0)) {
                 TranslateMessage(&message);
@@ -110,9 +111,9 @@ TEST_F(InputTest, TheCaptureWindowGetsTheStylusWhereverItGoes) {
     machine->stylus(platform::StylusAction::Move, 200, 10);
     machine->stylus(platform::StylusAction::Up, 200, 10);
     machine->stylus(platform::StylusAction::Down, 200, 10);
-    std::vector<std::string> expected = {"back inactive",        "front active",      "capturer down 5,5",
+    std::vector<std::string> expected = {"back inactive",         "front active",        "capturer down 5,5",
                                          "capturer move 120,-90", "capturer up 120,-90", "front inactive",
-                                         "back active",          "back down 200,10"};
+                                         "back active",           "back down 200,10"};
     EXPECT_EQ(g_trace, expected);
 }
 
@@ -130,9 +131,9 @@ TEST_F(InputTest, TwoQuickTapsOnOneWindowMakeADoubleTapButSlowOrDistantOnesDoNot
     tap(200, 200);
     machine->runFor(100);
     tap(220, 200);
-    std::vector<std::string> expected = {"back down 200,200", "back up 200,200", "back double 201,201",
+    std::vector<std::string> expected = {"back down 200,200", "back up 200,200",   "back double 201,201",
                                          "back up 201,201",   "back down 200,200", "back up 200,200",
-                                         "back down 200,200", "back up 200,200", "back down 220,200",
+                                         "back down 200,200", "back up 200,200",   "back down 220,200",
                                          "back up 220,200"};
     EXPECT_EQ(g_trace, expected);
 }
@@ -141,8 +142,9 @@ TEST_F(InputTest, KeysGoToTheFocusWindowWithTheirCharacters) {
     machine->key(VK_RETURN);
     machine->key(VK_LEFT);
     machine->typeText(u"ab");
-    std::vector<std::string> expected = {"back keydown 13", "back char 13",  "back keyup 13", "back keydown 37",
-                                         "back keyup 37",   "back char 97",  "back char 98"};
+    std::vector<std::string> expected = {"back keydown 13", "back char 13",  "back keyup 13",
+                                         "back keydown 37", "back keyup 37", "back char 97",
+                                         "back char 98"};
     EXPECT_EQ(g_trace, expected);
 }
 

@@ -11,7 +11,7 @@ using testing_support::BootedMachine;
 namespace {
 
 class ModulesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::path windows = machine.image() / platform::kImageFilesFolder / "Windows";
         for (const char* name : {"counter.exe", "testlib.dll"}) {

@@ -15,7 +15,7 @@ using testing_support::g_trace;
 using testing_support::trace;
 
 class KernelTest : public testing_support::TestProgramFixture {
-protected:
+  protected:
     DWORD launch(std::function<int(LPCWSTR)> body, std::u16string_view commandLine = u"") {
         auto pid = start(std::move(body), commandLine);
         EXPECT_TRUE(pid.ok()) << (pid.ok() ? "" : pid.error());
@@ -46,7 +46,8 @@ TEST_F(KernelTest, ThreadsInterleaveInAFixedOrderOnTheVirtualClock) {
         return 0;
     });
     machine->runFor(1000);
-    std::vector<std::string> expected = {"a0 @0", "b0 @0", "a1 @100", "b1 @100", "a2 @200", "b2 @200", "joined 0 7 @300"};
+    std::vector<std::string> expected = {"a0 @0",   "b0 @0",   "a1 @100",        "b1 @100",
+                                         "a2 @200", "b2 @200", "joined 0 7 @300"};
     EXPECT_EQ(g_trace, expected);
 }
 
@@ -96,8 +97,8 @@ TEST_F(KernelTest, NamedMutexReportsThatItExistedAndIsOwnedByOneThreadAtATime) {
         return 0;
     });
     machine->runFor(1000);
-    std::vector<std::string> expected = {"first 0 @0",          "second 183 @0",   "other waits 258 @50",
-                                         "release 1 @100",      "other takes 0 @100"};
+    std::vector<std::string> expected = {"first 0 @0", "second 183 @0", "other waits 258 @50",
+                                         "release 1 @100", "other takes 0 @100"};
     EXPECT_EQ(g_trace, expected);
 }
 
@@ -120,36 +121,41 @@ TEST_F(KernelTest, ClosedAndForgedHandlesFailWithInvalidHandle) {
             DWORD wait = WaitForSingleObject(c.handle, 0);
             DWORD waitError = GetLastError();
             BOOL closed = CloseHandle(c.handle);
-            trace(std::string(c.name) + " " + std::to_string(wait == WAIT_FAILED) + " " + std::to_string(waitError) +
-                  " " + std::to_string(closed) + " " + std::to_string(GetLastError()));
+            trace(std::string(c.name) + " " + std::to_string(wait == WAIT_FAILED) + " " +
+                  std::to_string(waitError) + " " + std::to_string(closed) + " " +
+                  std::to_string(GetLastError()));
         }
         return 0;
     });
     machine->runUntilIdle();
-    std::vector<std::string> expected = {"closed 1 6 0 6 @0", "forged 1 6 0 6 @0", "odd 1 6 0 6 @0", "null 1 6 0 6 @0"};
+    std::vector<std::string> expected = {"closed 1 6 0 6 @0", "forged 1 6 0 6 @0", "odd 1 6 0 6 @0",
+                                         "null 1 6 0 6 @0"};
     EXPECT_EQ(g_trace, expected);
 }
 
 TEST_F(KernelTest, ProcessEndsWithItsMainThreadAndTakesItsThreadsAndWindowsAlong) {
     static bool workerFinishedNormally;
     workerFinishedNormally = false;
-    DWORD pid = launch([](LPCWSTR commandLine) {
-        CreateThread(
-            nullptr, 0,
-            [](LPVOID) -> DWORD {
-                Sleep(INFINITE);
-                workerFinishedNormally = true;
-                return 0;
-            },
-            nullptr, 0, nullptr);
-        WNDCLASS windowClass{};
-        windowClass.lpfnWndProc = DefWindowProc;
-        windowClass.lpszClassName = u"TestWindow";
-        RegisterClass(&windowClass);
-        CreateWindowEx(0, u"TestWindow", u"left behind", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        Sleep(500);
-        return static_cast<int>(lstrlen(commandLine));
-    }, u"four");
+    DWORD pid = launch(
+        [](LPCWSTR commandLine) {
+            CreateThread(
+                nullptr, 0,
+                [](LPVOID) -> DWORD {
+                    Sleep(INFINITE);
+                    workerFinishedNormally = true;
+                    return 0;
+                },
+                nullptr, 0, nullptr);
+            WNDCLASS windowClass{};
+            windowClass.lpfnWndProc = DefWindowProc;
+            windowClass.lpszClassName = u"TestWindow";
+            RegisterClass(&windowClass);
+            CreateWindowEx(0, u"TestWindow", u"left behind", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           nullptr, nullptr);
+            Sleep(500);
+            return static_cast<int>(lstrlen(commandLine));
+        },
+        u"four");
     machine->runFor(100);
     EXPECT_TRUE(machine->findWindow(u"TestWindow", std::nullopt));
     EXPECT_FALSE(exitCodeOf(pid));
@@ -167,7 +173,8 @@ TEST_F(KernelTest, ProcessEndsWithItsMainThreadAndTakesItsThreadsAndWindowsAlong
 TEST_F(KernelTest, UnknownProgramsAndNonProgramsFailToStart) {
     EXPECT_FALSE(machine->launch(u"\\Windows\\nothing.exe", u"").ok());
     launch([](LPCWSTR) {
-        HANDLE file = CreateFile(u"\\Windows\\fake.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE file =
+            CreateFile(u"\\Windows\\fake.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         WriteFile(file, "MZ not an ELF module", 20, &written, nullptr);
         CloseHandle(file);
@@ -191,8 +198,8 @@ TEST_F(KernelTest, LocalTimeStartsAtTheConfiguredMomentAndFollowsTheClock) {
         SYSTEMTIME now{};
         GetLocalTime(&now);
         char text[64];
-        std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u dow %u", now.wYear, now.wMonth, now.wDay,
-                      now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, now.wDayOfWeek);
+        std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u dow %u", now.wYear, now.wMonth,
+                      now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, now.wDayOfWeek);
         trace(text);
         return 0;
     });

@@ -23,7 +23,7 @@ HMENU g_menu = nullptr;
 HMENU g_submenu = nullptr;
 
 class PopupMenuTest : public ControlsTest {
-protected:
+  protected:
     void SetUp() override {
         g_onCommand = [](WPARAM wParam) {
             if (LOWORD(wParam) != kTrackCommand) {

@@ -68,8 +68,9 @@ TEST_F(RegistrySizes, ValuesThatDoNotFitGiveMoreDataTheNeededSizeAndAnUntouchedB
     HKEY key = create(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(RegSetValueEx(key, u"Value", 0, c.type, c.stored.data(), static_cast<DWORD>(c.stored.size())),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetValueEx(key, u"Value", 0, c.type, c.stored.data(), static_cast<DWORD>(c.stored.size())),
+            ERROR_SUCCESS);
 
         DWORD type = 0;
         DWORD size = 0;
@@ -151,10 +152,12 @@ TEST_F(RegistryNames, PathsTolerateOneLeadingBackslashAndRejectEmptyNames) {
     HKEY key = create(HKEY_LOCAL_MACHINE, u"\\Software\\Microsoft\\Today\\Items\\Norv Plus");
     RegCloseKey(key);
     HKEY opened = nullptr;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Today\\Items\\norv plus", 0, 0, &opened),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Today\\Items\\norv plus", 0, 0, &opened),
+        ERROR_SUCCESS);
     RegCloseKey(opened);
-    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\\\Microsoft", 0, 0, &opened), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\\\Microsoft", 0, 0, &opened),
+              ERROR_INVALID_PARAMETER);
     EXPECT_EQ(opened, nullptr);
     EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, std::u16string(256, u'k').c_str(), 0, nullptr, 0, 0, nullptr,
                              &opened, nullptr),
@@ -176,12 +179,14 @@ TEST_F(RegistryEnumeration, SubkeysComeInNameOrderWithoutCase) {
 
     std::array<WCHAR, 5> small{};
     DWORD size = small.size(); // "Alpha" needs 6 with its terminator
-    EXPECT_EQ(RegEnumKeyEx(parent, 0, small.data(), &size, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(RegEnumKeyEx(parent, 0, small.data(), &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, small.size());
     EXPECT_EQ(small[0], u'\0');
     size = 6;
     std::array<WCHAR, 6> exact{};
-    EXPECT_EQ(RegEnumKeyEx(parent, 0, exact.data(), &size, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegEnumKeyEx(parent, 0, exact.data(), &size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     EXPECT_EQ(size, 5u);
     EXPECT_EQ(std::u16string(exact.data()), u"Alpha");
     RegCloseKey(parent);
@@ -208,12 +213,14 @@ TEST_F(RegistryEnumeration, ValuesComeInTheOrderTheyWereFirstWritten) {
     EXPECT_EQ(data, (std::array<BYTE, 4>{}));
     dataSize = 0;
     nameSize = name.size();
-    EXPECT_EQ(RegEnumValue(key, 0, name.data(), &nameSize, nullptr, &type, nullptr, &dataSize), ERROR_SUCCESS);
+    EXPECT_EQ(RegEnumValue(key, 0, name.data(), &nameSize, nullptr, &type, nullptr, &dataSize),
+              ERROR_SUCCESS);
     EXPECT_EQ(dataSize, 8u);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
 
     nameSize = 1; // "a" needs 2 with its terminator
-    EXPECT_EQ(RegEnumValue(key, 0, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(RegEnumValue(key, 0, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
     nameSize = name.size();
     EXPECT_EQ(RegEnumValue(key, 3, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr),
               ERROR_NO_MORE_ITEMS);
@@ -243,7 +250,8 @@ class RegistryHandles : public RegistryTest {};
 
 TEST_F(RegistryHandles, CreateTellsWhetherTheKeyIsNewAndOpenDoesNotCreate) {
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Norv", 0, KEY_ALL_ACCESS, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Norv", 0, KEY_ALL_ACCESS, &key),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     DWORD disposition = 0;
     key = create(HKEY_CURRENT_USER, u"Software\\Norv", &disposition);
@@ -261,8 +269,11 @@ TEST_F(RegistryHandles, ClosedAndForgedHandlesFailEveryCall) {
     HKEY closed = create(HKEY_CURRENT_USER, u"Software");
     ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
     HKEY reused = create(HKEY_CURRENT_USER, u"Other"); // may take the closed handle's slot
-    const HKEY bad[] = {closed, nullptr, reinterpret_cast<HKEY>(std::uintptr_t{0x1234}),
-                        reinterpret_cast<HKEY>(std::uintptr_t{4}), reinterpret_cast<HKEY>(~std::uintptr_t{0}),
+    const HKEY bad[] = {closed,
+                        nullptr,
+                        reinterpret_cast<HKEY>(std::uintptr_t{0x1234}),
+                        reinterpret_cast<HKEY>(std::uintptr_t{4}),
+                        reinterpret_cast<HKEY>(~std::uintptr_t{0}),
                         reinterpret_cast<HKEY>(std::uintptr_t{0x80000003u})};
     for (HKEY key : bad) {
         SCOPED_TRACE(reinterpret_cast<std::uintptr_t>(key));
@@ -271,7 +282,8 @@ TEST_F(RegistryHandles, ClosedAndForgedHandlesFailEveryCall) {
         std::array<WCHAR, 16> name{};
         DWORD nameSize = name.size();
         EXPECT_EQ(RegOpenKeyEx(key, u"x", 0, 0, &result), ERROR_INVALID_HANDLE);
-        EXPECT_EQ(RegCreateKeyEx(key, u"x", 0, nullptr, 0, 0, nullptr, &result, nullptr), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(RegCreateKeyEx(key, u"x", 0, nullptr, 0, 0, nullptr, &result, nullptr),
+                  ERROR_INVALID_HANDLE);
         EXPECT_EQ(RegQueryValueEx(key, u"x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
         EXPECT_EQ(setDword(key, u"x", 1), ERROR_INVALID_HANDLE);
         EXPECT_EQ(RegDeleteValue(key, u"x"), ERROR_INVALID_HANDLE);

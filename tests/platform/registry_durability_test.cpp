@@ -31,7 +31,8 @@ DWORD readDword(HKEY root, const char16_t* path, const char16_t* name) {
     }
     DWORD value = 0xDEADBEEF;
     DWORD size = sizeof value;
-    if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) {
+    if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+        ERROR_SUCCESS) {
         value = 0xDEADBEEF;
     }
     RegCloseKey(key);
@@ -49,7 +50,8 @@ TEST_F(RegistryDurability, ValuesWrittenBeforeCloseAreThereAfterReopen) {
 
     EXPECT_EQ(readDword(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", u"fwdProfile"), 0xFFFFFFFFu);
     HKEY again = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", 0, KEY_READ, &again), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", 0, KEY_READ, &again),
+              ERROR_SUCCESS);
     std::array<BYTE, 512> buffer{};
     DWORD size = buffer.size();
     ASSERT_EQ(RegQueryValueEx(again, u"Settings", nullptr, nullptr, buffer.data(), &size), ERROR_SUCCESS);
@@ -100,20 +102,22 @@ TEST_F(RegistryDurability, ReadsLeaveNoSnapshotThatBlocksWritesAfterAnotherConne
     EXPECT_EQ(readDword(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", u"BTRY"), 10u);
     std::array<WCHAR, 32> name{};
     DWORD nameSize = name.size();
-    EXPECT_EQ(RegEnumValue(key, 0, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegEnumValue(key, 0, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     nameSize = name.size();
     EXPECT_EQ(RegEnumKeyEx(HKEY_CURRENT_USER, 0, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     DWORD values = 0;
-    EXPECT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                              nullptr, nullptr),
+    EXPECT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                              nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
 
     // A second connection, as a registry tool outside the device would open, writes and commits.
     {
         auto other = platform::RegistryStore::open(storeFile());
         ASSERT_TRUE(other.ok()) << other.error();
-        ASSERT_TRUE(other.value()->importText("key HKCU\\Software\\Norv\\NorvPlus\nvalue \"BTRY\" dword 20\n").ok());
+        ASSERT_TRUE(
+            other.value()->importText("key HKCU\\Software\\Norv\\NorvPlus\nvalue \"BTRY\" dword 20\n").ok());
         other.value()->commitPending();
     }
     // A write here would fail if a read above had left this connection on its old snapshot.
@@ -166,7 +170,7 @@ struct Damage {
 };
 
 class RegistryDamage : public RegistryTest {
-protected:
+  protected:
     /// Fills the store with enough values to span many pages, then closes it.
     void fillAndClose() {
         HKEY key = create(HKEY_CURRENT_USER, u"Software\\Filler");
@@ -176,7 +180,8 @@ protected:
         }
         RegCloseKey(key);
         close();
-        ASSERT_FALSE(std::filesystem::exists(storeFile().string() + "-wal")) << "closing folds the journal in";
+        ASSERT_FALSE(std::filesystem::exists(storeFile().string() + "-wal"))
+            << "closing folds the journal in";
     }
 };
 
@@ -201,7 +206,8 @@ TEST_F(RegistryDamage, ADamagedStoreIsReportedWithItsPathAndLeftAsItWas) {
          [](const std::filesystem::path& file) {
              std::filesystem::resize_file(file, std::filesystem::file_size(file) - 100);
          }},
-        {"truncated to nothing", [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 0); }},
+        {"truncated to nothing",
+         [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 0); }},
         {"a database of another program",
          [](const std::filesystem::path& file) {
              std::filesystem::remove(file);

@@ -16,7 +16,7 @@
 namespace registry_test {
 
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device seed;
         m_folder = std::filesystem::temp_directory_path() /
@@ -51,8 +51,8 @@ protected:
     /// Creates a key path under a root and returns its handle.
     static HKEY create(HKEY root, const char16_t* path, DWORD* disposition = nullptr) {
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                                 disposition),
+        EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                 &key, disposition),
                   ERROR_SUCCESS);
         return key;
     }

@@ -43,7 +43,7 @@ std::vector<StoredValue> sampleValues() {
 }
 
 class RegistryText : public RegistryTest {
-protected:
+  protected:
     void writeSample() {
         HKEY key = create(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
         for (const StoredValue& value : sampleValues()) {
@@ -124,7 +124,8 @@ TEST_F(RegistryText, ImportAcceptsTheLongRootNamesAndMerges) {
     std::string exported = store().exportText(HKEY_LOCAL_MACHINE, u"Software\\Keep");
     EXPECT_NE(exported.find("value \"Old\" dword 0x00000001\n"), std::string::npos) << exported;
     EXPECT_NE(exported.find("value \"New\" dword 0xFFFFFFFF\n"), std::string::npos) << exported;
-    EXPECT_NE(store().exportText(HKEY_CLASSES_ROOT, u".TXT").find("value @ sz \"txtfile\""), std::string::npos);
+    EXPECT_NE(store().exportText(HKEY_CLASSES_ROOT, u".TXT").find("value @ sz \"txtfile\""),
+              std::string::npos);
 }
 
 TEST_F(RegistryText, AMalformedTextIsRefusedWithItsLineAndWritesNothing) {

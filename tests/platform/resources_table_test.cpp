@@ -112,7 +112,8 @@ TEST(ResourcesTable, DataIsAlignedAndEntryAddressesRoundTrip) {
     }
     EXPECT_FALSE(table.indexOfEntryAddress(table.data(0).data()).has_value());
     EXPECT_FALSE(table.indexOfEntryAddress(ModuleResources).has_value());
-    EXPECT_FALSE(table.indexOfEntryAddress(table.entryAddress(table.size() - 1) + fmt::kEntrySize).has_value());
+    EXPECT_FALSE(
+        table.indexOfEntryAddress(table.entryAddress(table.size() - 1) + fmt::kEntrySize).has_value());
 }
 
 TEST(ResourcesTable, LoadStringCopiesCutsAndHandsOutPointers) {
@@ -144,7 +145,7 @@ TEST(ResourcesTable, LoadStringCopiesCutsAndHandsOutPointers) {
 
 // A copy of the compiled blob, kept 8-aligned like the module's, with helpers to damage it.
 class DamagedBlob {
-public:
+  public:
     DamagedBlob() : m_words((ModuleResourcesSize + 7) / 8) {
         std::memcpy(m_words.data(), ModuleResources, ModuleResourcesSize);
         m_size = ModuleResourcesSize;
@@ -165,7 +166,8 @@ public:
     }
     std::uint32_t get32(std::size_t offset) const {
         auto b = bytes();
-        return b[offset] | (b[offset + 1] << 8) | (b[offset + 2] << 16) | (static_cast<std::uint32_t>(b[offset + 3]) << 24);
+        return b[offset] | (b[offset + 1] << 8) | (b[offset + 2] << 16) |
+               (static_cast<std::uint32_t>(b[offset + 3]) << 24);
     }
     void flipByte(std::size_t offset) { reinterpret_cast<std::uint8_t*>(m_words.data())[offset] ^= 0xFF; }
     void truncate(std::size_t size) { m_size = std::min(m_size, size); }
@@ -173,7 +175,7 @@ public:
         return fmt::kHeaderSize + index * fmt::kEntrySize + field;
     }
 
-private:
+  private:
     std::vector<std::uint64_t> m_words;
     std::size_t m_size;
 };
@@ -204,7 +206,8 @@ TEST(ResourcesTable, MalformedBlobsHoldNoResources) {
     const Case cases[] = {
         {"empty", [](DamagedBlob& b) { b.truncate(0); }},
         {"shorter than a header", [](DamagedBlob& b) { b.truncate(fmt::kHeaderSize - 1); }},
-        {"cut inside the entries", [](DamagedBlob& b) { b.truncate(fmt::kHeaderSize + fmt::kEntrySize + 3); }},
+        {"cut inside the entries",
+         [](DamagedBlob& b) { b.truncate(fmt::kHeaderSize + fmt::kEntrySize + 3); }},
         {"cut inside the data", [](DamagedBlob& b) { b.truncate(b.bytes().size() / 2); }},
         {"wrong magic", [](DamagedBlob& b) { b.put32(fmt::header::kMagicOffset, 0x12345678); }},
         {"unknown version", [](DamagedBlob& b) { b.put16(fmt::header::kVersionOffset, 2); }},
@@ -226,7 +229,9 @@ TEST(ResourcesTable, MalformedBlobsHoldNoResources) {
         {"numeric key above 16 bits",
          [](DamagedBlob& b) { b.put32(DamagedBlob::entry(0, fmt::entry::kNameOffset), 0x10064); }},
         {"name key past the end",
-         [](DamagedBlob& b) { b.put32(DamagedBlob::entry(0, fmt::entry::kTypeOffset), fmt::kNameFlag | 0x7FFFFFF0); }},
+         [](DamagedBlob& b) {
+             b.put32(DamagedBlob::entry(0, fmt::entry::kTypeOffset), fmt::kNameFlag | 0x7FFFFFF0);
+         }},
         {"name longer than the blob",
          [](DamagedBlob& b) {
              // Find a named key and make its length run past the end.

@@ -13,25 +13,26 @@ using testing_support::BootedMachine;
 
 namespace {
 
-
-std::vector<std::string> eventsFrom(platform::Machine& machine, std::size_t first, const std::string& prefix) {
+std::vector<std::string> eventsFrom(platform::Machine& machine, std::size_t first,
+                                    const std::string& prefix) {
     return testing_support::timedEventsStartingWith(machine, prefix, first);
 }
 
 DWORD writeSavedVolume(DWORD volume) {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    LONG result = RegCreateKeyEx(HKEY_CURRENT_USER, u"ControlPanel\\Volume", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                 &key, &disposition);
+    LONG result = RegCreateKeyEx(HKEY_CURRENT_USER, u"ControlPanel\\Volume", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &key, &disposition);
     if (result == ERROR_SUCCESS) {
-        result = RegSetValueEx(key, u"Volume", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&volume), sizeof(volume));
+        result = RegSetValueEx(key, u"Volume", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&volume),
+                               sizeof(volume));
         RegCloseKey(key);
     }
     return static_cast<DWORD>(result);
 }
 
 class SoundTest : public testing_support::TestProgramFixture {
-protected:
+  protected:
     SoundTest() : TestProgramFixture(u"soundtest") {}
     void run(std::function<int(LPCWSTR)> body, std::u16string_view commandLine = u"") {
         ASSERT_TRUE(start(std::move(body), commandLine).ok());
@@ -139,8 +140,9 @@ TEST_F(SoundTest, BadLedRequestsFailWithInvalidParameter) {
             INT state;
         };
         const Case cases[] = {
-            {NLED_SETTINGS_INFO_ID, 2, 1}, {NLED_SETTINGS_INFO_ID, 0xFFFFFFFF, 0}, {NLED_SETTINGS_INFO_ID, 1, 3},
-            {NLED_SETTINGS_INFO_ID, 0, -1}, {NLED_COUNT_INFO_ID, 1, 1},           {99, 1, 1},
+            {NLED_SETTINGS_INFO_ID, 2, 1}, {NLED_SETTINGS_INFO_ID, 0xFFFFFFFF, 0},
+            {NLED_SETTINGS_INFO_ID, 1, 3}, {NLED_SETTINGS_INFO_ID, 0, -1},
+            {NLED_COUNT_INFO_ID, 1, 1},    {99, 1, 1},
         };
         for (const Case& c : cases) {
             NLED_SETTINGS_INFO settings{};

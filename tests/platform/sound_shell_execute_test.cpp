@@ -24,8 +24,9 @@ int probeProgram(HINSTANCE, LPCWSTR commandLine) {
 void setClassesText(LPCWSTR path, const std::u16string& text) {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyEx(HKEY_CLASSES_ROOT, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
     RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                   static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
     RegCloseKey(key);
@@ -38,7 +39,7 @@ void makeFile(LPCWSTR path) {
 }
 
 class ShellExecuteTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_commandLines.clear();
         machine->registerBuiltin(u"\\Windows\\probe.exe", probeProgram);
@@ -108,7 +109,8 @@ TEST_F(ShellExecuteTest, ProgramsAndDocumentsStartWithTheirCommandLines) {
         {u"\\Windows\\probe.exe", nullptr, u"-x \"a b\"", nullptr, u"-x \"a b\""},
         {u"probe.exe", u"OPEN", nullptr, nullptr, u""},
         {u"\"\\Windows\\probe.exe\"", u"", u"42", nullptr, u"42"},
-        {u"\\My Documents\\notes.probe", nullptr, u"ignored", nullptr, u"-open \"\\My Documents\\notes.probe\""},
+        {u"\\My Documents\\notes.probe", nullptr, u"ignored", nullptr,
+         u"-open \"\\My Documents\\notes.probe\""},
         {u"notes.probe", u"print", nullptr, u"\\My Documents", u"-print \"\\My Documents\\notes.probe\""},
         {u"\\My Documents\\list.bare", u"open", nullptr, nullptr, u"\"\\My Documents\\list.bare\""},
     };
@@ -137,7 +139,8 @@ TEST_F(ShellExecuteTest, ASoundOpensTheMediaPlayerWithTheQuotedPath) {
     EXPECT_EQ(code, 0u);
     for (LPCWSTR sound : {u"\\Windows\\Ring-Bells.mid", u"\\Windows\\Ring-Tune.wma"}) {
         ASSERT_TRUE(open(sound).ok);
-        EXPECT_EQ(lastStartLine(), "start \\Windows\\mediaplay.exe \"\"\"" + platform::toUtf8(sound) + "\"\"\"");
+        EXPECT_EQ(lastStartLine(),
+                  "start \\Windows\\mediaplay.exe \"\"\"" + platform::toUtf8(sound) + "\"\"\"");
     }
 }
 
@@ -150,12 +153,12 @@ TEST_F(ShellExecuteTest, FailuresSayWhy) {
     };
     const DWORD good = sizeof(SHELLEXECUTEINFO);
     const Case cases[] = {
-        {u"\\My Documents\\data.xyz", nullptr, good, ERROR_NO_ASSOCIATION},     // no type
-        {u"\\My Documents\\README", nullptr, good, ERROR_NO_ASSOCIATION},       // no extension
-        {u"\\My Documents\\lost.orphan", nullptr, good, ERROR_NO_ASSOCIATION},  // type without class
-        {u"\\My Documents", nullptr, good, ERROR_NO_ASSOCIATION},               // a folder
+        {u"\\My Documents\\data.xyz", nullptr, good, ERROR_NO_ASSOCIATION},    // no type
+        {u"\\My Documents\\README", nullptr, good, ERROR_NO_ASSOCIATION},      // no extension
+        {u"\\My Documents\\lost.orphan", nullptr, good, ERROR_NO_ASSOCIATION}, // type without class
+        {u"\\My Documents", nullptr, good, ERROR_NO_ASSOCIATION},              // a folder
         {u"\\Windows\\Ring-Classic.wav", u"edit", good, ERROR_NO_ASSOCIATION}, // verb the class lacks
-        {u"\\Windows\\probe.exe", u"print", good, ERROR_NO_ASSOCIATION},        // programs only open
+        {u"\\Windows\\probe.exe", u"print", good, ERROR_NO_ASSOCIATION},       // programs only open
         {u"\\Windows\\missing.wav", nullptr, good, ERROR_FILE_NOT_FOUND},
         {u"\\Windows\\missing.exe", nullptr, good, ERROR_FILE_NOT_FOUND},
         {u"", nullptr, good, ERROR_FILE_NOT_FOUND},

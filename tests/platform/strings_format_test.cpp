@@ -31,8 +31,8 @@ TEST(StringsFormat, ConversionsMatchTheExpectedText) {
         {format(u"Battery: %d%%", 87), "Battery: 87%"},
         {format(u"Memory: %d%% %0.1fM", 25, 1.0), "Memory: 25% 1.0M"},
         {format(u"%0.1fK", 1024.0), "1024.0K"},
-        {format(u"%0.1f", 2.25), "2.2"},   // an exact tie rounds to even, as printf does
-        {format(u"%0.1f", 0.05), "0.1"},   // 0.05 is slightly above the tie in binary
+        {format(u"%0.1f", 2.25), "2.2"}, // an exact tie rounds to even, as printf does
+        {format(u"%0.1f", 0.05), "0.1"}, // 0.05 is slightly above the tie in binary
         {format(u"%0.1f", 99.96), "100.0"},
         {format(u"%f", 3.5), "3.500000"},
         {format(u"%5.1f|%-6.2f|", 3.14159, 2.0), "  3.1|2.00  |"},

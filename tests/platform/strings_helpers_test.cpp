@@ -37,7 +37,7 @@ TEST(StringsHelpers, ComparisonsOrderAndFoldCase) {
         {u"abd", u"abc", 1, 1},
         {u"ab", u"abc", -1, -1},
         {u"ABC", u"abc", -1, 0},
-        {u"ÉCOLE", u"école", -1, 0},     // Latin-1 letters fold
+        {u"ÉCOLE", u"école", -1, 0},    // Latin-1 letters fold
         {u"\u00D7", u"\u00F7", -1, -1}, // the multiplication and division signs are not letters
         {u"a", u"B", 1, -1},
         {nullptr, u"", 0, 0},

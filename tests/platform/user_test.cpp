@@ -55,7 +55,7 @@ void registerTracingClass(const char16_t* name) {
 }
 
 class UserTest : public testing_support::TestProgramFixture {
-protected:
+  protected:
     void launch(std::function<int(LPCWSTR)> body) {
         auto pid = start(std::move(body));
         ASSERT_TRUE(pid.ok()) << (pid.ok() ? "" : pid.error());
@@ -65,7 +65,8 @@ protected:
 TEST_F(UserTest, TimersTickAtTheirPeriodUntilKilled) {
     launch([](LPCWSTR) {
         registerTracingClass(u"Ticker");
-        HWND window = CreateWindowEx(0, u"Ticker", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        HWND window =
+            CreateWindowEx(0, u"Ticker", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         SetTimer(window, 5, 300, nullptr);
         MSG message;
         int ticks = 0;
@@ -93,17 +94,19 @@ TEST_F(UserTest, CrossThreadSendWaitsForTheAnswerAndServesSendsBackToTheSender) 
     static HWND mainWindow;
     launch([](LPCWSTR) {
         registerTracingClass(u"Main");
-        mainWindow = CreateWindowEx(0, u"Main", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        mainWindow =
+            CreateWindowEx(0, u"Main", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         CreateThread(
             nullptr, 0,
             [](LPVOID) -> DWORD {
                 registerTracingClass(u"Worker");
-                HWND worker = CreateWindowEx(0, u"Worker", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                                             nullptr);
+                HWND worker = CreateWindowEx(0, u"Worker", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                             nullptr, nullptr);
                 Sleep(10);
                 // The main thread's handler sends back to this thread while this send waits.
                 LRESULT answer = SendMessage(mainWindow, WM_USER + 1, reinterpret_cast<WPARAM>(worker), 0);
-                trace("answer " + std::to_string(answer == static_cast<LRESULT>(reinterpret_cast<WPARAM>(worker)) * 2));
+                trace("answer " +
+                      std::to_string(answer == static_cast<LRESULT>(reinterpret_cast<WPARAM>(worker)) * 2));
                 PostMessage(mainWindow, WM_CLOSE, 0, 0);
                 return 0;
             },
@@ -115,7 +118,7 @@ TEST_F(UserTest, CrossThreadSendWaitsForTheAnswerAndServesSendsBackToTheSender) 
         return 0;
     });
     machine->runFor(100);
-    std::vector<std::string> expected = {"create Main @0",   "create Worker @0",     "user Main @10",
+    std::vector<std::string> expected = {"create Main @0",       "create Worker @0",    "user Main @10",
                                          "nested in Worker @10", "nested answer 5 @10", "answer 1 @10",
                                          "destroy Main @10"};
     EXPECT_EQ(g_trace, expected);
@@ -125,12 +128,12 @@ TEST_F(UserTest, SetForegroundSkipsNoActivateWindowsAndActivationIsReported) {
     launch([](LPCWSTR) {
         registerTracingClass(u"Hidden");
         registerTracingClass(u"Front");
-        HWND hidden = CreateWindowEx(WS_EX_NOACTIVATE, u"Hidden", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                     nullptr, nullptr);
+        HWND hidden = CreateWindowEx(WS_EX_NOACTIVATE, u"Hidden", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr,
+                                     nullptr, nullptr, nullptr);
         HWND front = CreateWindowEx(0, u"Front", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr,
                                     nullptr, nullptr);
-        trace("hidden " + std::to_string(SetForegroundWindow(reinterpret_cast<HWND>(
-                              reinterpret_cast<std::uintptr_t>(hidden) | 1))));
+        trace("hidden " + std::to_string(SetForegroundWindow(
+                              reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(hidden) | 1))));
         trace("front " + std::to_string(SetForegroundWindow(front)));
         trace("is front " + std::to_string(GetForegroundWindow() == front));
         DestroyWindow(front);
@@ -138,8 +141,8 @@ TEST_F(UserTest, SetForegroundSkipsNoActivateWindowsAndActivationIsReported) {
         return 0;
     });
     machine->runUntilIdle();
-    std::vector<std::string> expected = {"create Hidden @0", "create Front @0",    "hidden 0 @0",
-                                         "activate Front 1 @0", "front 1 @0",       "is front 1 @0",
+    std::vector<std::string> expected = {"create Hidden @0",    "create Front @0", "hidden 0 @0",
+                                         "activate Front 1 @0", "front 1 @0",      "is front 1 @0",
                                          "destroy Front @0",    "after 1 @0"};
     EXPECT_EQ(g_trace, expected);
 }
@@ -149,10 +152,12 @@ TEST_F(UserTest, DestroyWindowSendsDestroyToOwnedWindowsFirstThenTheWindowThenIt
         registerTracingClass(u"Owner");
         registerTracingClass(u"Owned");
         registerTracingClass(u"Child");
-        HWND owner = CreateWindowEx(0, u"Owner", nullptr, WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        HWND owner =
+            CreateWindowEx(0, u"Owner", nullptr, WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
         CreateWindowEx(0, u"Owned", nullptr, WS_POPUP, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
-        HWND child = CreateWindowEx(0, u"Child", nullptr, WS_CHILD, 5, 5, 10, 10, owner,
-                                    reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(42)), nullptr, nullptr);
+        HWND child =
+            CreateWindowEx(0, u"Child", nullptr, WS_CHILD, 5, 5, 10, 10, owner,
+                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(42)), nullptr, nullptr);
         trace("dlgitem " + std::to_string(GetDlgItem(owner, 42) == child));
         DestroyWindow(owner);
         trace("gone " + std::to_string(!IsWindow(owner) && !IsWindow(child)));
@@ -160,19 +165,20 @@ TEST_F(UserTest, DestroyWindowSendsDestroyToOwnedWindowsFirstThenTheWindowThenIt
         return 0;
     });
     machine->runUntilIdle();
-    std::vector<std::string> expected = {"create Owner @0", "create Owned @0",  "create Child @0", "dlgitem 1 @0",
-                                         "destroy Owned @0", "destroy Owner @0", "destroy Child @0", "gone 1 @0",
-                                         "post 0 @0"};
+    std::vector<std::string> expected = {"create Owner @0",  "create Owned @0",  "create Child @0",
+                                         "dlgitem 1 @0",     "destroy Owned @0", "destroy Owner @0",
+                                         "destroy Child @0", "gone 1 @0",        "post 0 @0"};
     EXPECT_EQ(g_trace, expected);
 }
 
 TEST_F(UserTest, MessageBoxIsAModalDialogAnsweredByItsButtons) {
     launch([](LPCWSTR) {
         registerTracingClass(u"Main");
-        HWND main = CreateWindowEx(0, u"Main", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                                   nullptr);
+        HWND main = CreateWindowEx(0, u"Main", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr,
+                                   nullptr, nullptr);
         SetTimer(main, 1, 1000, nullptr);
-        int answer = MessageBox(main, u"Try again?", u"Caption", MB_RETRYCANCEL | MB_ICONINFORMATION | MB_TOPMOST);
+        int answer =
+            MessageBox(main, u"Try again?", u"Caption", MB_RETRYCANCEL | MB_ICONINFORMATION | MB_TOPMOST);
         trace("answer " + std::to_string(answer) + " enabled " + std::to_string(IsWindowEnabled(main)));
         return 0;
     });

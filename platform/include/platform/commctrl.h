@@ -307,7 +307,8 @@ inline void ListView_SetItemState(HWND list, int index, UINT state, UINT mask) {
     SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
 inline UINT ListView_GetItemState(HWND list, int index, UINT mask) {
-    return static_cast<UINT>(SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(index), static_cast<LPARAM>(mask)));
+    return static_cast<UINT>(
+        SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(index), static_cast<LPARAM>(mask)));
 }
 inline void ListView_GetItemText(HWND list, int index, int subItem, LPWSTR text, int maxCount) {
     LVITEM item{};
@@ -323,7 +324,8 @@ inline void ListView_SetItemText(HWND list, int index, int subItem, LPCWSTR text
     SendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
 inline int ListView_GetNextItem(HWND list, int start, UINT flags) {
-    return static_cast<int>(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(start), static_cast<LPARAM>(flags)));
+    return static_cast<int>(
+        SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(start), static_cast<LPARAM>(flags)));
 }
 inline UINT ListView_GetSelectedCount(HWND list) {
     return static_cast<UINT>(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0));
@@ -346,7 +348,8 @@ inline int ListView_InsertColumn(HWND list, int index, const LVCOLUMN* column) {
         SendMessage(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(column)));
 }
 inline BOOL ListView_SetColumnWidth(HWND list, int column, int width) {
-    return static_cast<BOOL>(SendMessage(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width, 0)));
+    return static_cast<BOOL>(
+        SendMessage(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width, 0)));
 }
 inline int ListView_GetColumnWidth(HWND list, int column) {
     return static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
@@ -361,13 +364,15 @@ inline BOOL ListView_GetItemRect(HWND list, int index, RECT* rect, int code) {
     if (rect) {
         rect->left = code;
     }
-    return static_cast<BOOL>(SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+    return static_cast<BOOL>(
+        SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
 }
 inline int ListView_HitTest(HWND list, LVHITTESTINFO* info) {
     return static_cast<int>(SendMessage(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info)));
 }
 inline int ListView_FindItem(HWND list, int start, const LVFINDINFO* find) {
-    return static_cast<int>(SendMessage(list, LVM_FINDITEM, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(find)));
+    return static_cast<int>(
+        SendMessage(list, LVM_FINDITEM, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(find)));
 }
 inline BOOL ListView_EnsureVisible(HWND list, int index, BOOL partialOk) {
     return static_cast<BOOL>(SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), partialOk));

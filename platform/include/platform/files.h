@@ -45,9 +45,11 @@ struct WIN32_FIND_DATA {
 };
 using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
 
-PLATFORM_API HANDLE CreateFile(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
-                               DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
-PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped);
+PLATFORM_API HANDLE CreateFile(LPCWSTR fileName, DWORD access, DWORD shareMode,
+                               LPSECURITY_ATTRIBUTES attributes, DWORD creationDisposition,
+                               DWORD flagsAndAttributes, HANDLE templateFile);
+PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+                           LPVOID overlapped);
 PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                             LPVOID overlapped);
 PLATFORM_API DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
@@ -67,4 +69,5 @@ PLATFORM_API BOOL CreateDirectory(LPCWSTR pathName, LPSECURITY_ATTRIBUTES attrib
 PLATFORM_API BOOL RemoveDirectory(LPCWSTR pathName);
 /// Free and total space of the store that holds the folder.
 PLATFORM_API BOOL GetDiskFreeSpaceEx(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
-                                     PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
+                                     PULARGE_INTEGER totalNumberOfBytes,
+                                     PULARGE_INTEGER totalNumberOfFreeBytes);

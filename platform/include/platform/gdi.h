@@ -9,7 +9,7 @@
 
 using COLORREF = DWORD;
 #define RGB(r, g, b)                                                                                         \
-    (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) |          \
+    (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) |           \
                            (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
 #define GetRValue(c) (static_cast<BYTE>((c)&0xff))
 #define GetGValue(c) (static_cast<BYTE>(((c) >> 8) & 0xff))
@@ -229,8 +229,9 @@ PLATFORM_API BOOL BitBlt(HDC destination, int x, int y, int width, int height, H
 PLATFORM_API BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
                              int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
 /// Copies a rectangle, leaving out the source pixels of the transparent colour.
-PLATFORM_API BOOL TransparentBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
-                                 int sourceY, int sourceWidth, int sourceHeight, UINT transparent);
+PLATFORM_API BOOL TransparentBlt(HDC destination, int x, int y, int width, int height, HDC source,
+                                 int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                                 UINT transparent);
 PLATFORM_API BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HANDLE source,
                                    int sourceX, int sourceY, int sourceWidth, int sourceHeight,
                                    COLORREF transparent);
@@ -240,8 +241,8 @@ PLATFORM_API HICON CreateIconIndirect(const ICONINFO* info);
 PLATFORM_API BOOL GetIconInfo(HICON icon, ICONINFO* info);
 PLATFORM_API BOOL DestroyIcon(HICON icon);
 PLATFORM_API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
-PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker,
-                             UINT flags);
+PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step,
+                             HBRUSH flicker, UINT flags);
 
 // Fonts and text.
 /// A font of the description: lfHeight < 0 is the character height in pixels, > 0 the cell height,

@@ -89,10 +89,10 @@ PLATFORM_API void LeaveCriticalSection(LPCRITICAL_SECTION section);
 /// Starts a program by device path or bare name (looked up in \Windows, ".exe" added when the name
 /// has no extension). The caller never waits for it.
 PLATFORM_API BOOL CreateProcess(LPCWSTR applicationName, LPCWSTR commandLine,
-                                LPSECURITY_ATTRIBUTES processAttributes, LPSECURITY_ATTRIBUTES threadAttributes,
-                                BOOL inheritHandles, DWORD creationFlags, LPVOID environment,
-                                LPCWSTR currentDirectory, LPSTARTUPINFO startupInfo,
-                                LPPROCESS_INFORMATION processInformation);
+                                LPSECURITY_ATTRIBUTES processAttributes,
+                                LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
+                                DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
+                                LPSTARTUPINFO startupInfo, LPPROCESS_INFORMATION processInformation);
 PLATFORM_API BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 PLATFORM_API BOOL TerminateProcess(HANDLE process, UINT exitCode);
 PLATFORM_API void ExitProcess(UINT exitCode);

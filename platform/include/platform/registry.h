@@ -56,8 +56,8 @@ PLATFORM_API LONG RegDeleteKey(HKEY key, LPCWSTR subKey);
 PLATFORM_API LONG RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved,
                                LPWSTR className, LPDWORD classSize, FILETIME* lastWriteTime);
 /// Values in the order they were first written.
-PLATFORM_API LONG RegEnumValue(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameSize, LPDWORD reserved,
-                               LPDWORD type, LPBYTE data, LPDWORD dataSize);
+PLATFORM_API LONG RegEnumValue(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameSize,
+                               LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
 PLATFORM_API LONG RegQueryInfoKey(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD reserved,
                                   LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD maxClassLength,
                                   LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,

@@ -420,8 +420,8 @@ PLATFORM_API ATOM RegisterClass(const WNDCLASS* windowClass);
 PLATFORM_API BOOL UnregisterClass(LPCWSTR className, HINSTANCE instance);
 /// Creates a window owned by the calling thread and sends it WM_CREATE; a WM_CREATE result of -1
 /// destroys it again and returns null.
-PLATFORM_API HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+PLATFORM_API HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
+                                 int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                                  LPVOID parameter);
 /// Sends WM_DESTROY to the window and then its children and owned windows, and removes them.
 /// Only the thread that created a window may destroy it.
@@ -438,7 +438,8 @@ PLATFORM_API BOOL ValidateRect(HWND window, const RECT* rect);
 PLATFORM_API HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
 PLATFORM_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 PLATFORM_API BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
-PLATFORM_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+PLATFORM_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
+                               UINT flags);
 /// Window rectangle in screen coordinates.
 PLATFORM_API BOOL GetWindowRect(HWND window, LPRECT rect);
 /// Client rectangle: (0, 0) to the client size.
@@ -464,7 +465,8 @@ PLATFORM_API LONG SetWindowLong(HWND window, int index, LONG value);
 /// Pointer-sized forms, for procedures and pointers kept in the user data.
 PLATFORM_API LONG_PTR GetWindowLongPtr(HWND window, int index);
 PLATFORM_API LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value);
-PLATFORM_API LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                                    LPARAM lParam);
 PLATFORM_API DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 
 /// Brings a window to the foreground. With the handle's lowest bit set its owned windows come along.
@@ -546,7 +548,8 @@ using LPTPMPARAMS = TPMPARAMS*;
 /// Shows a popup menu at a screen point, aligned by the flags, and runs it until an item is chosen
 /// or the menu is dismissed. The owner gets WM_INITMENUPOPUP first and then WM_COMMAND with the
 /// chosen item, unless TPM_RETURNCMD asks for the item as the result (0 when dismissed).
-PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                                 const RECT* rect);
 PLATFORM_API BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
 
 // The device clipboard.
@@ -592,7 +595,8 @@ struct DEVMODE {
 /// With CDS_TEST, reads the display's current mode into mode (the orientation among the fields);
 /// otherwise sets the orientation given in dmDisplayOrientation: the screen turns, windows are told
 /// with a WM_SETTINGCHANGE broadcast and repaint. 180 degrees is not supported by this display.
-PLATFORM_API LONG ChangeDisplaySettingsEx(LPCWSTR deviceName, DEVMODE* mode, HWND window, DWORD flags, LPVOID param);
+PLATFORM_API LONG ChangeDisplaySettingsEx(LPCWSTR deviceName, DEVMODE* mode, HWND window, DWORD flags,
+                                          LPVOID param);
 
 /// A modal message box: a top-level window of class "Dialog" owned by owner, with the text and
 /// the buttons of the type. The owner is disabled while it is shown.
@@ -604,8 +608,9 @@ PLATFORM_API BOOL EndDialog(HWND dialog, INT_PTR result);
 /// Creates a modeless dialog from a module's dialog template; it is shown when its template says so.
 PLATFORM_API HWND CreateDialogParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc,
                                     LPARAM initParam);
-#define DialogBox(instance, templateName, owner, dialogProc) DialogBoxParam(instance, templateName, owner, dialogProc, 0)
-#define CreateDialog(instance, templateName, owner, dialogProc)                                                \
+#define DialogBox(instance, templateName, owner, dialogProc)                                                 \
+    DialogBoxParam(instance, templateName, owner, dialogProc, 0)
+#define CreateDialog(instance, templateName, owner, dialogProc)                                              \
     CreateDialogParam(instance, templateName, owner, dialogProc, 0)
 /// Handles the dialog keys of a message (tab and arrows between controls, enter for the default
 /// button, escape for cancel); true when it took the message.

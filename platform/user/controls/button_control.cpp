@@ -24,8 +24,8 @@ DWORD buttonType(HWND handle) {
 }
 
 bool isCheckType(DWORD type) {
-    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ||
-           type == 5 /* BS_3STATE */ || type == 6 /* BS_AUTO3STATE */;
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+           type == BS_AUTORADIOBUTTON || type == 5 /* BS_3STATE */ || type == 6 /* BS_AUTO3STATE */;
 }
 
 bool isRadioType(DWORD type) {
@@ -60,7 +60,8 @@ std::vector<HWND> radioGroupOf(HWND handle) {
         if (it != first && w && (w->style & WS_GROUP)) {
             break;
         }
-        if (w && equalsIgnoreCase(w->windowClass->name, u"BUTTON") && (w->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+        if (w && equalsIgnoreCase(w->windowClass->name, u"BUTTON") &&
+            (w->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
             group.push_back(*it);
         }
     }
@@ -216,7 +217,8 @@ void paintButton(HWND handle, ButtonState& state) {
         if (isRadioType(type)) {
             drawRadio(dc, box, state.check == BST_CHECKED, mark);
         } else {
-            FillRect(dc, &box, state.pushed ? GetSysColorBrush(COLOR_BTNFACE) : GetSysColorBrush(COLOR_WINDOW));
+            FillRect(dc, &box,
+                     state.pushed ? GetSysColorBrush(COLOR_BTNFACE) : GetSysColorBrush(COLOR_WINDOW));
             frameRect(dc, box, mark);
             if (state.check == BST_CHECKED) {
                 drawCheckMark(dc, box, mark);
@@ -361,9 +363,10 @@ LRESULT buttonProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         if (isCheckType(type)) {
             UINT check = static_cast<UINT>(wParam);
             bool threeState = type == 5 || type == 6;
-            setChecked(handle, *state, check == BST_INDETERMINATE && threeState ? BST_INDETERMINATE
-                                       : check == BST_CHECKED                   ? BST_CHECKED
-                                                                                : BST_UNCHECKED);
+            setChecked(handle, *state,
+                       check == BST_INDETERMINATE && threeState ? BST_INDETERMINATE
+                       : check == BST_CHECKED                   ? BST_CHECKED
+                                                                : BST_UNCHECKED);
         }
         return 0;
     case BM_GETSTATE:

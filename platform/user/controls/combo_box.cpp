@@ -147,8 +147,9 @@ void openDropDown(HWND handle, ComboState& state) {
     }
     y = std::clamp(y, 0, std::max(0, manager.screenHeight() - height));
     int x = std::clamp(static_cast<int>(field.left), 0, std::max(0, manager.screenWidth() - width));
-    HWND dropDown = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kComboListClass, nullptr,
-                                   WS_POPUP | WS_BORDER, x, y, width, height, handle, nullptr, nullptr, nullptr);
+    HWND dropDown =
+        CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kComboListClass, nullptr, WS_POPUP | WS_BORDER, x, y,
+                       width, height, handle, nullptr, nullptr, nullptr);
     if (!dropDown) {
         return;
     }
@@ -189,9 +190,12 @@ void paintCombo(HWND handle, ComboState& state) {
     FillRect(dc, &client, brush);
     frameRect(dc, client, enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
     RECT button{client.right - kButtonWidth, client.top, client.right, client.bottom};
-    FillRect(dc, &button, state.dropDown ? GetSysColorBrush(COLOR_HIGHLIGHT) : GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(dc, &button,
+             state.dropDown ? GetSysColorBrush(COLOR_HIGHLIGHT) : GetSysColorBrush(COLOR_BTNFACE));
     frameRect(dc, button, enabled ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT));
-    COLORREF arrow = !enabled ? GetSysColor(COLOR_GRAYTEXT) : state.dropDown ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0);
+    COLORREF arrow = !enabled         ? GetSysColor(COLOR_GRAYTEXT)
+                     : state.dropDown ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                      : RGB(0, 0, 0);
     HPEN pen = CreatePen(PS_SOLID, 1, arrow);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     int cx = (button.left + button.right) / 2;
@@ -215,7 +219,8 @@ void paintCombo(HWND handle, ComboState& state) {
         HGDIOBJ oldFont = SelectObject(dc, fontOf(state));
         RECT inner{textRect.left + 1, textRect.top, textRect.right, textRect.bottom};
         const std::u16string& item = state.list.item(selection).text;
-        DrawText(dc, item.c_str(), static_cast<int>(item.size()), &inner, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawText(dc, item.c_str(), static_cast<int>(item.size()), &inner,
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         SelectObject(dc, oldFont);
     }
 }
@@ -235,12 +240,12 @@ LRESULT comboProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
             if ((static_cast<DWORD>(create->style) & CBS_DROPDOWNLIST) == CBS_DROPDOWN) {
                 RECT client{};
                 GetClientRect(handle, &client);
-                state->edit = CreateWindowEx(0, u"EDIT", create->lpszName,
-                                             WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1,
-                                             std::max(0, static_cast<int>(client.right) - kButtonWidth - 1),
-                                             std::max(0, static_cast<int>(client.bottom) - 2), handle,
-                                             reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kEditId)),
-                                             create->hInstance, nullptr);
+                state->edit =
+                    CreateWindowEx(0, u"EDIT", create->lpszName, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1,
+                                   std::max(0, static_cast<int>(client.right) - kButtonWidth - 1),
+                                   std::max(0, static_cast<int>(client.bottom) - 2), handle,
+                                   reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kEditId)),
+                                   create->hInstance, nullptr);
             }
         }
         return 0;
@@ -291,8 +296,8 @@ LRESULT comboProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         }
         // A drop-down list shows only its items: text that names one selects it.
         if (lParam) {
-            int found = static_cast<int>(state->list.apply(ListOperation::FindStringExact, static_cast<WPARAM>(-1),
-                                                           lParam, false));
+            int found = static_cast<int>(
+                state->list.apply(ListOperation::FindStringExact, static_cast<WPARAM>(-1), lParam, false));
             if (found == CB_ERR) {
                 return CB_ERR;
             }

@@ -68,7 +68,7 @@ POINT pointOf(LPARAM lParam);
 
 /// A DC for the control with its font selected, released at the end of the scope.
 class ControlDc {
-public:
+  public:
     ControlDc(HWND window, HFONT font);
     ~ControlDc();
     ControlDc(const ControlDc&) = delete;
@@ -76,7 +76,7 @@ public:
     HDC get() const { return m_dc; }
     int textWidth(std::u16string_view text) const;
 
-private:
+  private:
     HWND m_window;
     HDC m_dc;
     HGDIOBJ m_oldFont;

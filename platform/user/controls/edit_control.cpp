@@ -41,8 +41,9 @@ struct Line {
 };
 
 class Edit {
-public:
-    Edit(HWND handle, EditState& state) : m_handle(handle), m_state(state), m_window(windowManager().find(handle)) {}
+  public:
+    Edit(HWND handle, EditState& state)
+        : m_handle(handle), m_state(state), m_window(windowManager().find(handle)) {}
 
     bool valid() const { return m_window != nullptr; }
     std::u16string& text() { return m_window->text; }
@@ -97,7 +98,8 @@ public:
         for (;;) {
             std::size_t brk = t.find(u'\n', start);
             std::size_t paragraphEnd = brk == std::u16string::npos ? t.size() : brk;
-            std::size_t contentEnd = paragraphEnd > start && t[paragraphEnd - 1] == u'\r' ? paragraphEnd - 1 : paragraphEnd;
+            std::size_t contentEnd =
+                paragraphEnd > start && t[paragraphEnd - 1] == u'\r' ? paragraphEnd - 1 : paragraphEnd;
             std::size_t lineStart = start;
             while (wrap && lineStart < contentEnd) {
                 // The longest run that fits (at least one character), broken after a space when
@@ -110,8 +112,8 @@ public:
                     break;
                 }
                 std::size_t space = t.rfind(u' ', fit);
-                std::size_t end = (space != std::u16string::npos && space >= lineStart && space + 1 > lineStart &&
-                                   space < fit)
+                std::size_t end = (space != std::u16string::npos && space >= lineStart &&
+                                   space + 1 > lineStart && space < fit)
                                       ? space + 1
                                       : fit;
                 if (t[fit] == u' ') {
@@ -158,7 +160,8 @@ public:
         std::vector<Line> all = lines();
         RECT area = textArea();
         int row = point.y < area.top ? -1 : (point.y - area.top) / std::max(lineHeight(), 1);
-        int lineIndex = std::clamp(m_state.firstLine * (multiLine() ? 1 : 0) + row, 0, static_cast<int>(all.size()) - 1);
+        int lineIndex =
+            std::clamp(m_state.firstLine * (multiLine() ? 1 : 0) + row, 0, static_cast<int>(all.size()) - 1);
         const Line& line = all[static_cast<std::size_t>(lineIndex)];
         ControlDc dc(m_handle, fontOf(m_state));
         int x = lineX(dc, line, area);
@@ -182,7 +185,8 @@ public:
             } else if (line >= m_state.firstLine + rows) {
                 m_state.firstLine = line - rows + 1;
             }
-            m_state.firstLine = std::clamp(m_state.firstLine, 0, std::max(0, static_cast<int>(all.size()) - 1));
+            m_state.firstLine =
+                std::clamp(m_state.firstLine, 0, std::max(0, static_cast<int>(all.size()) - 1));
             return;
         }
         RECT area = textArea();
@@ -219,11 +223,13 @@ public:
     /// Replaces the selection with text, within the limit; false when nothing could change.
     bool replaceSelection(std::u16string insert, bool undoable) {
         if (style() & ES_UPPERCASE) {
-            std::transform(insert.begin(), insert.end(), insert.begin(),
-                           [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
+            std::transform(insert.begin(), insert.end(), insert.begin(), [](char16_t c) {
+                return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+            });
         } else if (style() & ES_LOWERCASE) {
-            std::transform(insert.begin(), insert.end(), insert.begin(),
-                           [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
+            std::transform(insert.begin(), insert.end(), insert.begin(), [](char16_t c) {
+                return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+            });
         }
         if (!multiLine()) {
             // A single line keeps no line breaks: text that has one stops there.
@@ -325,7 +331,8 @@ public:
             if (caret >= text().size()) {
                 return;
             }
-            std::size_t forward = caret + 1 < text().size() && text()[caret] == u'\r' && text()[caret + 1] == u'\n' ? 2 : 1;
+            std::size_t forward =
+                caret + 1 < text().size() && text()[caret] == u'\r' && text()[caret + 1] == u'\n' ? 2 : 1;
             m_state.anchor = caret + forward;
         }
         replaceSelection(u"", true);
@@ -450,7 +457,8 @@ public:
         RECT client = paint.client();
         bool disabled = (style() & WS_DISABLED) != 0;
         // A field that cannot be typed in takes the colours of a static.
-        HBRUSH brush = controlColours(m_handle, dc, (readOnly() || disabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+        HBRUSH brush =
+            controlColours(m_handle, dc, (readOnly() || disabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
         FillRect(dc, &client, brush);
         if (style() & WS_BORDER) {
             frameRect(dc, client, disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
@@ -479,13 +487,14 @@ public:
             if (showSelection && from < to) {
                 int left = x + widthOf(measure, line.start, from - line.start);
                 int right = x + widthOf(measure, line.start, to - line.start);
-                RECT lit{std::max(left, static_cast<int>(area.left)), y, std::min(right, static_cast<int>(area.right)),
+                RECT lit{std::max(left, static_cast<int>(area.left)), y,
+                         std::min(right, static_cast<int>(area.right)),
                          std::min(y + height, static_cast<int>(area.bottom))};
                 FillRect(dc, &lit, GetSysColorBrush(COLOR_HIGHLIGHT));
                 std::u16string selected = shown(from, to - from);
                 SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-                ExtTextOut(dc, left, y, ETO_CLIPPED, &area, selected.c_str(), static_cast<UINT>(selected.size()),
-                           nullptr);
+                ExtTextOut(dc, left, y, ETO_CLIPPED, &area, selected.c_str(),
+                           static_cast<UINT>(selected.size()), nullptr);
             }
             if (m_state.focused && selectionStart() == selectionEnd() && lineOf(all, m_state.caret) == i) {
                 int caretX = x + widthOf(measure, line.start, m_state.caret - line.start);
@@ -528,7 +537,7 @@ public:
         return static_cast<int>(text().size());
     }
 
-private:
+  private:
     HWND m_handle;
     EditState& m_state;
     Window* m_window;
@@ -717,7 +726,8 @@ LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(all[static_cast<std::size_t>(line)].length);
     }
     case EM_GETLINE:
-        return edit.getLine(edit.multiLine() ? static_cast<int>(wParam) : 0, reinterpret_cast<LPWSTR>(lParam));
+        return edit.getLine(edit.multiLine() ? static_cast<int>(wParam) : 0,
+                            reinterpret_cast<LPWSTR>(lParam));
     case EM_GETFIRSTVISIBLELINE:
         return edit.firstVisible();
     default:

@@ -76,7 +76,8 @@ void paintListBox(HWND handle, ListBoxState& state) {
     if (styleOf(handle) & WS_BORDER) {
         frameRect(dc, client, RGB(0, 0, 0));
     }
-    ListLook look{fontOf(state), itemHeightOf(handle, state), (styleOf(handle) & WS_DISABLED) == 0, GetTextColor(dc)};
+    ListLook look{fontOf(state), itemHeightOf(handle, state), (styleOf(handle) & WS_DISABLED) == 0,
+                  GetTextColor(dc)};
     paintList(dc, itemArea(handle), state.list, look);
 }
 

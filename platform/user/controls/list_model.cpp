@@ -99,9 +99,9 @@ LRESULT ListModel::apply(ListOperation operation, WPARAM wParam, LPARAM lParam, 
         std::u16string text(textArgument(lParam));
         int at = count();
         if (sorted) {
-            auto it = std::upper_bound(m_items.begin(), m_items.end(), text, [](const std::u16string& t, const ListItem& i) {
-                return compareFolded(t, i.text) < 0;
-            });
+            auto it = std::upper_bound(
+                m_items.begin(), m_items.end(), text,
+                [](const std::u16string& t, const ListItem& i) { return compareFolded(t, i.text) < 0; });
             at = static_cast<int>(it - m_items.begin());
         }
         return insertAt(at, std::move(text));
@@ -243,7 +243,8 @@ void paintList(HDC dc, const RECT& area, const ListModel& list, const ListLook& 
         if (!list.valid(index)) {
             break;
         }
-        RECT line{items.left, items.top + row * look.itemHeight, items.right, items.top + (row + 1) * look.itemHeight};
+        RECT line{items.left, items.top + row * look.itemHeight, items.right,
+                  items.top + (row + 1) * look.itemHeight};
         if (line.top >= items.bottom) {
             break;
         }

@@ -35,7 +35,7 @@ enum class ListOperation {
 };
 
 class ListModel {
-public:
+  public:
     int count() const { return static_cast<int>(m_items.size()); }
     const ListItem& item(int index) const { return m_items[static_cast<std::size_t>(index)]; }
     bool valid(int index) const { return index >= 0 && index < count(); }
@@ -50,7 +50,7 @@ public:
     /// Answers one operation; the result as the list box message returns it (LB_ERR on failure).
     LRESULT apply(ListOperation operation, WPARAM wParam, LPARAM lParam, bool sorted);
 
-private:
+  private:
     int insertAt(int index, std::u16string text);
     int find(int start, std::u16string_view text, bool exact) const;
 

@@ -99,7 +99,8 @@ LRESULT staticProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         StaticState* state = attachState<StaticState>(handle);
         if (state && staticType(styleOf(handle)) == SS_ICON) {
             const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
-            std::u16string name = create && create->lpszName ? std::u16string(create->lpszName) : std::u16string();
+            std::u16string name =
+                create && create->lpszName ? std::u16string(create->lpszName) : std::u16string();
             state->icon = iconNamedBy(handle, name);
         }
         return 0;

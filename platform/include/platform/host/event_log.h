@@ -13,7 +13,7 @@
 namespace platform {
 
 class PLATFORM_API EventLog {
-public:
+  public:
     struct Entry {
         std::uint64_t timeMs; // device time since boot
         std::string text;     // UTF-8, without the time
@@ -27,7 +27,7 @@ public:
     std::size_t expectCursor() const { return m_expectCursor; }
     void setExpectCursor(std::size_t cursor) { m_expectCursor = cursor; }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     std::size_t m_expectCursor = 0;

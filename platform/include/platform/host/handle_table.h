@@ -13,7 +13,7 @@ namespace platform {
 /// clear (the platform uses the lowest bit of a window handle as a flag), and far below the
 /// values of predefined handles such as the registry roots.
 template <typename T> class HandleTable {
-public:
+  public:
     std::uintptr_t insert(T value) {
         std::uint32_t index;
         if (!m_free.empty()) {
@@ -62,7 +62,7 @@ public:
         m_free.clear();
     }
 
-private:
+  private:
     struct Slot {
         std::uint16_t generation = 0;
         std::optional<T> value;

@@ -60,7 +60,7 @@ struct ScreenImage {
 enum class StylusAction { Down, Move, Up };
 
 class PLATFORM_API Machine {
-public:
+  public:
     /// Opens the image (registry store and file system) and starts the kernel. A damaged registry
     /// store fails the boot with a message naming the file.
     static Result<std::unique_ptr<Machine>> boot(const MachineConfig& config);
@@ -82,7 +82,8 @@ public:
 
     /// Registers a built-in program under a device path such as "\Windows\ctlpnl.exe", with the
     /// resources compiled for it (its icons, dialogs and strings).
-    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry, std::span<const std::uint8_t> resources = {});
+    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry,
+                         std::span<const std::uint8_t> resources = {});
     /// Starts a program as the platform's create-process call does; returns its process id.
     Result<DWORD> launch(std::u16string_view pathOrName, std::u16string_view commandLine);
     std::vector<ProcessInfo> processes() const;
@@ -115,7 +116,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit Machine(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };

@@ -13,7 +13,7 @@ struct Error {
 };
 
 template <typename T> class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : m_state(std::move(value)) {}
     Result(Error error) : m_state(std::move(error)) {}
 
@@ -25,7 +25,7 @@ public:
     T* operator->() { return &value(); }
     const std::string& error() const { return std::get<Error>(m_state).message; }
 
-private:
+  private:
     std::variant<T, Error> m_state;
 };
 
