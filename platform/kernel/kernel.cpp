@@ -4,7 +4,6 @@
 
 #include <cassert>
 
-#include "files/file_system.h"
 #include "kernel/sync_objects.h"
 #include "platform/host/utf.h"
 #include "platform/kernel.h"
@@ -96,20 +95,19 @@ std::u16string Kernel::devicePathFor(std::u16string_view pathOrName) const {
 
 std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadModuleFile(DWORD pid,
                                                                           const std::u16string& devicePath) {
-    files::DeviceFileSystem* fileSystem = files::currentFileSystem();
-    if (!fileSystem) {
+    std::optional<ModuleFile> file;
+    if (m_hooks.findModuleFile) {
+        file = m_hooks.findModuleFile(devicePath);
+    }
+    if (!file) {
         return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
     }
-    auto hostPath = fileSystem->resolve(devicePath);
     std::error_code error;
-    if (!hostPath.ok() || !std::filesystem::is_regular_file(hostPath.value(), error)) {
-        return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
-    }
     // dlopen gives one copy per file, so each process loads a copy of its own under a unique
     // name; the copy is removed at once, its mapping stays.
     std::filesystem::path copy =
         m_moduleCopies / ("p" + std::to_string(pid) + "-" + std::to_string(++m_copyCounter) + ".so");
-    std::filesystem::copy_file(hostPath.value(), copy, std::filesystem::copy_options::overwrite_existing,
+    std::filesystem::copy_file(file->hostPath, copy, std::filesystem::copy_options::overwrite_existing,
                                error);
     if (error) {
         return static_cast<DWORD>(ERROR_ACCESS_DENIED);
@@ -121,7 +119,7 @@ std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadModuleFile(DWORD 
     }
     auto module = std::make_shared<LoadedModule>();
     module->pid = pid;
-    module->devicePath = fileSystem->devicePathOf(hostPath.value()).value_or(devicePath);
+    module->devicePath = file->devicePath;
     module->library = library;
     auto* data = static_cast<const std::uint8_t*>(dlsym(library, "ModuleResources"));
     auto* size = static_cast<const unsigned long*>(dlsym(library, "ModuleResourcesSize"));

@@ -1,13 +1,15 @@
 // The kernel of a booted machine: scheduler, processes, built-in programs and named objects.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
+#include "kernel/attachments.h"
 #include "kernel/process.h"
 #include "kernel/scheduler.h"
 #include "platform/host/event_log.h"
@@ -19,10 +21,20 @@ namespace platform::kernel {
 
 class Kernel {
   public:
-    /// Hooks of the window system, called on the ending thread while it still holds the CPU.
+    /// A module file found in the device's file system: where the host keeps it, and its device
+    /// path as the file system spells it.
+    struct ModuleFile {
+        std::filesystem::path hostPath;
+        std::u16string devicePath;
+    };
+
+    /// What the kernel asks of the areas above it, wired when the machine boots.
     struct Hooks {
+        /// Called on the ending thread while it still holds the CPU (the window system's clean-up).
         std::function<void(SimThread&)> threadEnded;
         std::function<void(Process&)> processEnded;
+        /// The module file a device path names, when it is a regular file of the device.
+        std::function<std::optional<ModuleFile>(const std::u16string& devicePath)> findModuleFile;
     };
 
     Kernel(const MachineConfig& config, EventLog& events, std::filesystem::path moduleCopies);
@@ -62,14 +74,7 @@ class Kernel {
 
     /// The per-machine state of a subsystem (the tray, the sound devices...): made by make() on first
     /// use and destroyed with the kernel, so every boot starts afresh.
-    template <typename T, typename Make> T& attachment(Make make) {
-        auto it = m_attachments.find(std::type_index(typeid(T)));
-        if (it == m_attachments.end()) {
-            std::shared_ptr<T> made(make());
-            it = m_attachments.emplace(std::type_index(typeid(T)), std::move(made)).first;
-        }
-        return *static_cast<T*>(it->second.get());
-    }
+    template <typename T, typename Make> T& attachment(Make make) { return m_attachments.get<T>(make); }
 
     /// Named synchronisation objects share one name space.
     std::shared_ptr<KernelObject> findNamed(const std::u16string& name) const;
@@ -101,7 +106,7 @@ class Kernel {
     DWORD m_nextProcessId = 1;
     DWORD m_nextThreadId = 1;
     int m_copyCounter = 0;
-    std::map<std::type_index, std::shared_ptr<void>> m_attachments;
+    Attachments m_attachments;
 };
 
 /// The kernel of the booted machine; null when none is booted.

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "kernel/process.h"
-#include "user/window_manager.h"
 
 namespace platform::kernel {
 

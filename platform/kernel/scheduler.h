@@ -17,12 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/attachments.h"
 #include "kernel/object.h"
 #include "platform/host/machine.h"
-
-namespace platform::user {
-struct ThreadUserState;
-}
 
 namespace platform::kernel {
 
@@ -52,8 +49,9 @@ class SimThread : public KernelObject {
     /// Asks the thread to unwind at its next blocking call (or before it first runs).
     void requestKill();
 
-    /// The window system's per-thread state (message queue, timers), created on first use.
-    std::unique_ptr<user::ThreadUserState>& userState() { return m_userState; }
+    /// The per-thread state of another area (the window system's message queue and timers...):
+    /// made by make() on first use and destroyed with the thread.
+    template <typename T, typename Make> T& attachment(Make make) { return m_attachments.get<T>(make); }
 
   private:
     friend class Scheduler;
@@ -69,7 +67,7 @@ class SimThread : public KernelObject {
     bool m_timedOut = false;
     bool m_killRequested = false;
     DWORD m_exitCode = 0x103; // STILL_ACTIVE
-    std::unique_ptr<user::ThreadUserState> m_userState;
+    Attachments m_attachments;
 };
 
 class Scheduler {

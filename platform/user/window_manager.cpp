@@ -214,11 +214,7 @@ std::vector<HWND> WindowManager::windowsOfProcess(DWORD pid) {
 }
 
 ThreadUserState& WindowManager::queueOf(kernel::SimThread& thread) {
-    auto& state = thread.userState();
-    if (!state) {
-        state = std::make_unique<ThreadUserState>();
-    }
-    return *state;
+    return thread.attachment<ThreadUserState>([] { return new ThreadUserState(); });
 }
 
 void onThreadEnded(kernel::SimThread& thread) {

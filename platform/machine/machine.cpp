@@ -110,9 +110,19 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
     impl->hardware = std::make_unique<hardware::HardwareModel>();
     impl->windows = std::make_unique<user::WindowManager>(config.screenWidth, config.screenHeight);
     impl->kernel = std::make_unique<kernel::Kernel>(config, impl->events, impl->moduleCopies);
+    files::DeviceFileSystem* fileSystem = impl->fileSystem.get();
     impl->kernel->setHooks(kernel::Kernel::Hooks{
         [](kernel::SimThread& thread) { user::onThreadEnded(thread); },
         [](kernel::Process& process) { user::onProcessEnded(process.pid()); },
+        [fileSystem](const std::u16string& devicePath) -> std::optional<kernel::Kernel::ModuleFile> {
+            auto hostPath = fileSystem->resolve(devicePath);
+            std::error_code notFound;
+            if (!hostPath.ok() || !std::filesystem::is_regular_file(hostPath.value(), notFound)) {
+                return std::nullopt;
+            }
+            return kernel::Kernel::ModuleFile{
+                hostPath.value(), fileSystem->devicePathOf(hostPath.value()).value_or(devicePath)};
+        },
     });
 
     setCurrentRegistry(impl->registryStore.get());
