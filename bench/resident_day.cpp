@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the resident program: %s\n", pid.error().c_str());
         return 1;
     }
-    platform::RegistryStore* store = platform::currentRegistry();
+    platform::RegistryStore* store = nullptr;
+    machine->execute([&] { store = platform::currentRegistry(); });
     std::uint64_t bytesBefore = store->bytesWritten();
     std::uint64_t commitsBefore = store->commitCount();
     std::uint64_t processBytesBefore = bytesWrittenByProcess();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "kernel/machine_context.h"
 #include "platform/errors.h"
 #include "platform/host/utf.h"
 
@@ -11,8 +12,6 @@ namespace platform::files {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::atomic<DeviceFileSystem*> g_current{nullptr};
 
 bool isSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
@@ -259,11 +258,11 @@ void DeviceFileSystem::setStorage(std::uint64_t totalBytes, std::uint64_t freeBy
 }
 
 void setCurrentFileSystem(DeviceFileSystem* fileSystem) {
-    g_current.store(fileSystem);
+    kernel::currentContext().setCurrent(fileSystem);
 }
 
 DeviceFileSystem* currentFileSystem() {
-    return g_current.load();
+    return kernel::currentContext().current<DeviceFileSystem>();
 }
 
 } // namespace platform::files

@@ -1,12 +1,17 @@
 #include "gdi/screen.h"
 
+#include <atomic>
+
 #include "gdi/gdi_objects.h"
+#include "kernel/machine_context.h"
 
 namespace platform::gdi {
 
 namespace {
 
-Screen* g_screen = nullptr;
+// Machines that have a screen now. The graphics objects are one table for the whole process
+// while any of them runs; the first machine to come up after all have gone starts with none.
+std::atomic<int> g_machinesWithScreen{0};
 
 } // namespace
 
@@ -27,19 +32,26 @@ void Screen::resize(int width, int height) {
 }
 
 Screen& screen() {
-    return *g_screen;
+    return kernel::requireCurrent<Screen>("the screen");
 }
 
 Screen* currentScreen() {
-    return g_screen;
+    return kernel::currentContext().current<Screen>();
 }
 
 void setCurrentScreen(Screen* screen) {
-    // A machine's graphics objects go with its screen: the next machine starts with none.
-    if (screen != g_screen) {
+    kernel::MachineContext& context = kernel::currentContext();
+    Screen* previous = context.current<Screen>();
+    if (previous == screen) {
+        return;
+    }
+    if (!previous && g_machinesWithScreen++ == 0) {
         resetObjects();
     }
-    g_screen = screen;
+    if (!screen && --g_machinesWithScreen == 0) {
+        resetObjects();
+    }
+    context.setCurrent(screen);
 }
 
 } // namespace platform::gdi

@@ -1,7 +1,6 @@
 #include "hardware/hardware_model.h"
 
 #include <algorithm>
-#include <cassert>
 #include <filesystem>
 #include <memory>
 
@@ -18,10 +17,6 @@ int listingRank(ConnectionKind kind) {
     return kind == ConnectionKind::Desktop ? 0 : 1;
 }
 
-HardwareModel* g_current = nullptr;
-
-// The model made on first use while the machine has none of its own. A kernel's address can be
-// reused by the next machine booted in the same process, so the image folder is part of the key.
 } // namespace
 
 const ConnectionProfile& profileOf(ConnectionKind kind) {
@@ -112,17 +107,16 @@ bool HardwareModel::removeSocketStartup(DWORD pid) {
 }
 
 void setCurrentHardware(HardwareModel* model) {
-    g_current = model;
+    kernel::currentContext().setCurrent(model);
 }
 
 HardwareModel* currentHardware() {
-    return g_current;
+    return kernel::currentContext().current<HardwareModel>();
 }
 
 HardwareModel& hardware() {
-    // Every booted machine owns its hardware and sets it here for its whole life.
-    assert(g_current && "hardware used without a booted machine");
-    return *g_current;
+    // Every booted machine owns its hardware and sets it in its context for its whole life.
+    return kernel::requireCurrent<HardwareModel>("the hardware");
 }
 
 std::string dottedAddress(std::uint32_t address) {

@@ -10,19 +10,28 @@ namespace platform::kernel {
 
 namespace {
 
-std::vector<std::weak_ptr<Mutex>>& allMutexes() {
-    static std::vector<std::weak_ptr<Mutex>> mutexes;
-    return mutexes;
-}
-
 struct CriticalSectionState {
     DWORD ownerThreadId = 0;
     int recursion = 0;
 };
 
+/// The synchronisation state of one machine: every mutex it made (so a thread that ends abandons
+/// what it held) and its critical sections.
+struct SyncState {
+    std::vector<std::weak_ptr<Mutex>> mutexes;
+    HandleTable<CriticalSectionState> criticalSections;
+};
+
+SyncState& syncState() {
+    return currentContext().attachment<SyncState>();
+}
+
+std::vector<std::weak_ptr<Mutex>>& allMutexes() {
+    return syncState().mutexes;
+}
+
 HandleTable<CriticalSectionState>& criticalSections() {
-    static HandleTable<CriticalSectionState> table;
-    return table;
+    return syncState().criticalSections;
 }
 
 std::optional<std::uint64_t> deadlineAfter(DWORD timeoutMs) {

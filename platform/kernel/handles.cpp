@@ -1,5 +1,6 @@
 #include "kernel/object.h"
 
+#include "kernel/machine_context.h"
 #include "kernel/process.h"
 #include "platform/host/handle_table.h"
 
@@ -12,9 +13,13 @@ struct HandleEntry {
     DWORD ownerPid;
 };
 
+struct KernelHandles {
+    HandleTable<HandleEntry> table;
+};
+
+/// The kernel handles of the calling code's machine.
 HandleTable<HandleEntry>& handleTable() {
-    static HandleTable<HandleEntry> table;
-    return table;
+    return currentContext().attachment<KernelHandles>().table;
 }
 
 } // namespace

@@ -13,8 +13,6 @@ namespace platform::kernel {
 
 namespace {
 
-Kernel* g_kernel = nullptr;
-
 using WinMainEntry = int (*)(HINSTANCE, HINSTANCE, LPWSTR, int);
 
 bool hasExtension(std::u16string_view path) {
@@ -40,16 +38,22 @@ std::u16string moduleDevicePath(std::u16string_view name) {
 } // namespace
 
 Kernel* currentKernel() {
-    return g_kernel;
+    return currentContext().current<Kernel>();
 }
 
 void setCurrentKernel(Kernel* kernel) {
-    g_kernel = kernel;
+    currentContext().setCurrent(kernel);
 }
 
-Kernel::Kernel(const MachineConfig& config, EventLog& events, std::filesystem::path moduleCopies)
+Kernel& runningKernel() {
+    return requireCurrent<Kernel>("the kernel");
+}
+
+Kernel::Kernel(const MachineConfig& config, EventLog& events, std::filesystem::path moduleCopies,
+               MachineContext& context)
     : m_config(config), m_events(events), m_moduleCopies(std::move(moduleCopies)),
-      m_scheduler(std::make_unique<Scheduler>(config.clock, [this](SimThread& t) { onThreadFinished(t); })),
+      m_scheduler(std::make_unique<Scheduler>(
+          config.clock, [this](SimThread& t) { onThreadFinished(t); }, context)),
       m_unixOffsetMs(config.startUnixMs) {}
 
 Kernel::~Kernel() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/attachments.h"
+#include "kernel/machine_context.h"
 #include "kernel/process.h"
 #include "kernel/scheduler.h"
 #include "platform/host/event_log.h"
@@ -37,7 +38,9 @@ class Kernel {
         std::function<std::optional<ModuleFile>(const std::u16string& devicePath)> findModuleFile;
     };
 
-    Kernel(const MachineConfig& config, EventLog& events, std::filesystem::path moduleCopies);
+    /// The kernel of the machine whose context is given; its threads run with that context bound.
+    Kernel(const MachineConfig& config, EventLog& events, std::filesystem::path moduleCopies,
+           MachineContext& context);
     ~Kernel();
 
     Scheduler& scheduler() { return *m_scheduler; }
@@ -109,11 +112,10 @@ class Kernel {
     Attachments m_attachments;
 };
 
-/// The kernel of the booted machine; null when none is booted.
+/// The kernel of the calling code's machine; null outside a booted machine.
 Kernel* currentKernel();
 void setCurrentKernel(Kernel* kernel);
-inline Kernel& runningKernel() {
-    return *currentKernel();
-}
+/// The kernel of the calling code's machine; stops the handset with a message outside one.
+Kernel& runningKernel();
 
 } // namespace platform::kernel

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kernel/machine_context.h"
 #include "kernel/process.h"
 
 namespace platform::kernel {
@@ -33,8 +34,8 @@ void SimThread::requestKill() {
     m_killRequested = true;
 }
 
-Scheduler::Scheduler(ClockMode mode, FinishHook onThreadFinished)
-    : m_mode(mode), m_onThreadFinished(std::move(onThreadFinished)),
+Scheduler::Scheduler(ClockMode mode, FinishHook onThreadFinished, MachineContext& context)
+    : m_mode(mode), m_context(context), m_onThreadFinished(std::move(onThreadFinished)),
       m_realBase(std::chrono::steady_clock::now()) {}
 
 Scheduler::~Scheduler() {
@@ -51,6 +52,8 @@ void Scheduler::start(const std::shared_ptr<SimThread>& thread) {
 }
 
 void Scheduler::hostMain(SimThread* thread) {
+    // This host thread serves the one simulated thread, of the one machine, for its whole life.
+    ContextScope machine(m_context);
     {
         std::unique_lock lock(m_mutex);
         thread->m_wakeUp.wait(lock, [&] { return m_running == thread; });

@@ -23,6 +23,7 @@
 
 namespace platform::kernel {
 
+class MachineContext;
 class Process;
 
 /// Thrown inside a simulated thread to unwind it: by ExitThread, or when its process ends.
@@ -74,7 +75,8 @@ class Scheduler {
   public:
     using FinishHook = std::function<void(SimThread&)>;
 
-    Scheduler(ClockMode mode, FinishHook onThreadFinished);
+    /// Every thread of the scheduler runs with the machine's context bound.
+    Scheduler(ClockMode mode, FinishHook onThreadFinished, MachineContext& context);
     ~Scheduler();
 
     /// Adds a thread; it becomes runnable and runs when the driver next picks it.
@@ -122,6 +124,7 @@ class Scheduler {
     void checkKilled(SimThread& self);
 
     ClockMode m_mode;
+    MachineContext& m_context;
     FinishHook m_onThreadFinished;
     mutable std::mutex m_mutex;
     std::condition_variable m_driverWakeUp;

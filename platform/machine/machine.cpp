@@ -12,6 +12,7 @@
 #include "gdi/screen.h"
 #include "hardware/hardware_model.h"
 #include "kernel/kernel.h"
+#include "kernel/machine_context.h"
 #include "platform/host/utf.h"
 #include "registry/store.h"
 #include "user/input.h"
@@ -28,6 +29,9 @@ constexpr std::uint64_t kSendAnswerBoundMs = 10000;
 } // namespace
 
 struct Machine::Impl {
+    // The machine's per-boot state; made first and gone last, so every other member can reach it
+    // while it is made and destroyed.
+    std::unique_ptr<kernel::MachineContext> context = std::make_unique<kernel::MachineContext>();
     MachineConfig config;
     EventLog events;
     std::filesystem::path moduleCopies;
@@ -53,6 +57,7 @@ struct Machine::Impl {
     }
 
     void runDriver() {
+        kernel::ContextScope bound(*context);
         for (;;) {
             std::deque<std::function<void()>> work;
             {
@@ -82,15 +87,13 @@ struct Machine::Impl {
 Machine::Machine(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
-    if (kernel::currentKernel()) {
-        return Error{"a device is already running in this process"};
-    }
     std::error_code error;
     std::filesystem::path filesRoot = config.imageDir / kImageFilesFolder;
     if (!std::filesystem::is_directory(filesRoot, error)) {
         return Error{"not a device image (no " + filesRoot.string() + " folder)"};
     }
     auto impl = std::make_unique<Impl>();
+    kernel::ContextScope bound(*impl->context);
     impl->config = config;
     auto store = RegistryStore::open(config.imageDir / kImageRegistryFile);
     if (!store.ok()) {
@@ -109,7 +112,7 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
     impl->screen = std::make_unique<gdi::Screen>(config.screenWidth, config.screenHeight);
     impl->hardware = std::make_unique<hardware::HardwareModel>();
     impl->windows = std::make_unique<user::WindowManager>(config.screenWidth, config.screenHeight);
-    impl->kernel = std::make_unique<kernel::Kernel>(config, impl->events, impl->moduleCopies);
+    impl->kernel = std::make_unique<kernel::Kernel>(config, impl->events, impl->moduleCopies, *impl->context);
     files::DeviceFileSystem* fileSystem = impl->fileSystem.get();
     impl->kernel->setHooks(kernel::Kernel::Hooks{
         [](kernel::SimThread& thread) { user::onThreadEnded(thread); },
@@ -142,6 +145,7 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
 }
 
 Machine::~Machine() {
+    kernel::ContextScope bound(*m_impl->context);
     if (m_impl->driver.joinable()) {
         {
             std::unique_lock lock(m_impl->inboxMutex);
@@ -170,6 +174,7 @@ const MachineConfig& Machine::config() const {
 
 void Machine::execute(const std::function<void()>& work) {
     if (!m_impl->driver.joinable()) {
+        kernel::ContextScope bound(*m_impl->context);
         work();
         return;
     }
@@ -195,6 +200,7 @@ void Machine::runFor(std::uint64_t ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
+    kernel::ContextScope bound(*m_impl->context);
     std::uint64_t target = m_impl->scheduler().nowMs() + ms;
     m_impl->scheduler().runUntil(target, [this] { m_impl->onIdle(); });
 }
@@ -366,7 +372,7 @@ Result<LRESULT> Machine::send(HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         return Error{"the window did not answer"};
     }
-    work();
+    execute(work);
     return *outcome;
 }
 

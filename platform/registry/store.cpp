@@ -32,6 +32,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "kernel/machine_context.h"
 #include "platform/host/utf.h"
 
 namespace platform {
@@ -52,8 +53,6 @@ constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
 // Each page written to the journal carries a frame header of this size.
 constexpr std::uint64_t kJournalFrameHeaderBytes = 24;
-
-RegistryStore* g_currentRegistry = nullptr;
 
 constexpr std::string_view kSchema = R"sql(
 CREATE TABLE registry_format(name TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -199,18 +198,18 @@ Status createFresh(const std::filesystem::path& file) {
 } // namespace
 
 void setCurrentRegistry(RegistryStore* store) {
-    g_currentRegistry = store;
+    kernel::currentContext().setCurrent(store);
 }
 RegistryStore* currentRegistry() {
-    return g_currentRegistry;
+    return kernel::currentContext().current<RegistryStore>();
 }
 
 RegistryStore::RegistryStore(PrivateTag, std::filesystem::path file) : m_file(std::move(file)) {}
 
 RegistryStore::~RegistryStore() {
     commitPending();
-    if (g_currentRegistry == this) {
-        g_currentRegistry = nullptr;
+    if (currentRegistry() == this) {
+        setCurrentRegistry(nullptr);
     }
 }
 

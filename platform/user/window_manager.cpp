@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "kernel/machine_context.h"
 #include "platform/host/utf.h"
 #include "user/painting.h"
 
 namespace platform::user {
 
 namespace {
-
-WindowManager* g_manager = nullptr;
 
 /// Removes windows whose thread or process is gone, and repaints what they covered: nothing is
 /// sent to the windows themselves, whose code may no longer run.
@@ -34,15 +33,15 @@ void removeWindowsOfEnded(WindowManager& manager, const std::vector<HWND>& windo
 } // namespace
 
 WindowManager& windowManager() {
-    return *g_manager;
+    return kernel::requireCurrent<WindowManager>("the window system");
 }
 
 WindowManager* currentWindowManager() {
-    return g_manager;
+    return kernel::currentContext().current<WindowManager>();
 }
 
 void setCurrentWindowManager(WindowManager* manager) {
-    g_manager = manager;
+    kernel::currentContext().setCurrent(manager);
 }
 
 WindowManager::WindowManager(int screenWidth, int screenHeight)

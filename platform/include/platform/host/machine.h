@@ -4,6 +4,10 @@
 // Every member must be called from the host thread that owns the machine, never from inside the
 // device. In real-time mode the device runs on its own driver thread and these calls are handed to
 // it through a locked inbox.
+//
+// Several machines may run side by side in one process: each keeps its own registry, files,
+// windows, handles and clock. Platform calls reach the machine they run for: a device thread its
+// own, the host the one whose member it is inside (execute() runs work for that machine).
 #pragma once
 
 #include <cstdint>
