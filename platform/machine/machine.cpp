@@ -95,11 +95,14 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
     auto impl = std::make_unique<Impl>();
     kernel::ContextScope bound(*impl->context);
     impl->config = config;
-    auto store = RegistryStore::open(config.imageDir / kImageRegistryFile);
+    // The running device keeps its store to itself: a second handset on the same image is refused.
+    auto store = RegistryStore::open(config.imageDir / kImageRegistryFile, RegistryStore::Sharing::Exclusive);
     if (!store.ok()) {
         return Error{store.error()};
     }
     impl->registryStore = std::move(store.value());
+    impl->registryStore->setCommitReporter(
+        [events = &impl->events](const std::string& line) { events->add(line); });
 
     std::string pattern = (std::filesystem::temp_directory_path() / "handset-modules-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {

@@ -21,10 +21,21 @@
 // than kMaxGroupAge of host time, which bounds what a kill can lose even if nobody calls
 // commitPending(). Each call runs in its own savepoint so that a failing call leaves nothing half
 // done inside the group.
+//
+// A full disk: a write is refused with ERROR_DISK_FULL when the disk has no room for the group
+// (the free space read when the group starts, less a pessimistic cost of every write so far and a
+// reserve for checkpoints). A commit can still fail; SQLite may then roll the group back, so the
+// store keeps each write of the group and redoes them all in a new transaction: nothing a caller
+// was told had been written is lost, reads go on seeing it, and the next commit tries again.
+//
+// Known keys: while the file is the store's alone (Sharing::Exclusive), child key ids are kept by
+// parent and name, misses too, and a handle is checked against the store only when a key may have
+// gone since its last check (m_keyGeneration moves on at every key deletion and rollback).
 #include "registry/store.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -53,6 +64,11 @@ constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
 // Each page written to the journal carries a frame header of this size.
 constexpr std::uint64_t kJournalFrameHeaderBytes = 24;
+// What one write may cost on the disk at the most, in pages: the value's table and index pages and
+// the key id sequence, each written to the journal once per commit.
+constexpr std::uint64_t kPagesPerWrite = 3;
+// Room kept free beyond the group for checkpoints, which copy the journal into the database.
+constexpr std::uint64_t kReservePages = 16;
 
 constexpr std::string_view kSchema = R"sql(
 CREATE TABLE registry_format(name TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -208,12 +224,17 @@ RegistryStore::RegistryStore(PrivateTag, std::filesystem::path file) : m_file(st
 
 RegistryStore::~RegistryStore() {
     commitPending();
+    if (!m_groupWrites.empty()) {
+        report(describe(m_file, "closed with " + std::to_string(m_groupWrites.size()) +
+                                    " writes it could not commit"));
+    }
     if (currentRegistry() == this) {
         setCurrentRegistry(nullptr);
     }
 }
 
-Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem::path& file) {
+Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem::path& file,
+                                                           Sharing sharing) {
     std::error_code error;
     bool exists = std::filesystem::exists(file, error);
     if (error) {
@@ -234,21 +255,32 @@ Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem
     if (store->m_database.open(file, Database::OpenMode::ExistingOnly) != SQLITE_OK) {
         return Error{describe(file, "cannot be opened (" + store->m_database.error() + ")")};
     }
-    if (Status ready = store->initialise(); !ready) {
+    if (Status ready = store->initialise(sharing); !ready) {
         return Error{ready.error()};
     }
     return store;
 }
 
-Status RegistryStore::initialise() {
+Status RegistryStore::initialise(Sharing sharing) {
     // Only reads happen until the file has proven to be a sound store of ours.
     sqlite3_busy_timeout(m_database.handle(), 2000);
+    if (sharing == Sharing::Exclusive) {
+        // Set before the first read: the lock is taken then and kept, and the journal's index
+        // lives in this process's memory instead of a shared file.
+        if (m_database.execute("PRAGMA locking_mode=EXCLUSIVE") != SQLITE_OK) {
+            return Error{describe(m_file, "cannot be locked (" + m_database.error() + ")")};
+        }
+        m_exclusive = true;
+    }
     {
         Statement check(m_database, "PRAGMA quick_check");
+        int result = check.valid() ? check.step() : sqlite3_errcode(m_database.handle());
+        if ((result & 0xff) == SQLITE_BUSY) {
+            return Error{describe(m_file, "is in use by another handset")};
+        }
         if (!check.valid()) {
             return Error{describe(m_file, "is not a registry store (" + m_database.error() + ")")};
         }
-        int result = check.step();
         if (result != SQLITE_ROW) {
             return Error{describe(m_file, "is damaged (" + m_database.error() + ")")};
         }
@@ -263,6 +295,9 @@ Status RegistryStore::initialise() {
 
     Statement journal(m_database, "PRAGMA journal_mode=WAL");
     if (!journal.valid() || journal.step() != SQLITE_ROW || journal.text(0) != "wal") {
+        if ((sqlite3_errcode(m_database.handle()) & 0xff) == SQLITE_BUSY) {
+            return Error{describe(m_file, "is in use by another handset")};
+        }
         return Error{describe(m_file, "cannot use its journal (" + m_database.error() + ")")};
     }
     if (m_database.execute("PRAGMA synchronous=NORMAL") != SQLITE_OK) {
@@ -298,10 +333,27 @@ Status RegistryStore::checkSchema() {
                                           ", which this handset cannot read")};
     }
     prepareStatements();
-    for (const Statement* statement :
-         {&m_keyExists, &m_findChild, &m_insertKey, &m_keyName, &m_childByIndex, &m_findValue, &m_updateValue,
-          &m_insertValue, &m_deleteValue, &m_valueByIndex, &m_deleteSubtreeValues, &m_deleteSubtreeKeys,
-          &m_childNames, &m_valueSizes}) {
+    for (const Statement* statement : {&m_begin,
+                                       &m_commit,
+                                       &m_rollback,
+                                       &m_savepoint,
+                                       &m_release,
+                                       &m_rollbackToSavepoint,
+                                       &m_insertKeyWithId,
+                                       &m_keyExists,
+                                       &m_findChild,
+                                       &m_insertKey,
+                                       &m_keyName,
+                                       &m_childByIndex,
+                                       &m_findValue,
+                                       &m_updateValue,
+                                       &m_insertValue,
+                                       &m_deleteValue,
+                                       &m_valueByIndex,
+                                       &m_deleteSubtreeValues,
+                                       &m_deleteSubtreeKeys,
+                                       &m_childNames,
+                                       &m_valueSizes}) {
         if (!statement->valid()) {
             return Error{
                 describe(m_file, "is not a registry store (wrong tables: " + m_database.error() + ")")};
@@ -316,6 +368,14 @@ Status RegistryStore::checkSchema() {
 }
 
 void RegistryStore::prepareStatements() {
+    m_begin = Statement(m_database, "BEGIN IMMEDIATE");
+    m_commit = Statement(m_database, "COMMIT");
+    m_rollback = Statement(m_database, "ROLLBACK");
+    m_savepoint = Statement(m_database, "SAVEPOINT registry_call");
+    m_release = Statement(m_database, "RELEASE registry_call");
+    m_rollbackToSavepoint = Statement(m_database, "ROLLBACK TO registry_call");
+    m_insertKeyWithId =
+        Statement(m_database, "INSERT INTO keys(id, parent, name, folded) VALUES (?1, ?2, ?3, ?4)");
     m_keyExists = Statement(m_database, "SELECT 1 FROM keys WHERE id = ?1");
     m_findChild = Statement(m_database, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2");
     m_insertKey = Statement(m_database, "INSERT INTO keys(parent, name, folded) VALUES (?1, ?2, ?3)");
@@ -339,20 +399,47 @@ void RegistryStore::prepareStatements() {
     m_valueSizes = Statement(m_database, "SELECT name, length(data) FROM vals WHERE key = ?1");
 }
 
-void RegistryStore::commitPending() {
+LONG RegistryStore::commitPending() {
     if (!m_database.inTransaction()) {
-        return;
+        // A group whose commit failed and could not be redone is still waiting for its commit.
+        if (m_groupWrites.empty()) {
+            return ERROR_SUCCESS;
+        }
+        if (LONG status = openGroup(); status != ERROR_SUCCESS) {
+            return status;
+        }
     }
-    // A commit that fails (a full disk) leaves the group open; the next call tries again.
-    if (m_database.execute("COMMIT") == SQLITE_OK) {
+    int result = control(m_commit);
+    if (result == SQLITE_OK || result == SQLITE_DONE) {
         ++m_commitCount;
+        m_groupWrites.clear();
+        m_groupCostBytes = 0;
+        if (m_failedCommits > 0) {
+            report(describe(m_file,
+                            "committed again after " + std::to_string(m_failedCommits) + " failed commits"));
+            m_failedCommits = 0;
+        }
+        return ERROR_SUCCESS;
     }
+    LONG status = failure(result, true);
+    if (m_failedCommits++ == 0) {
+        report(describe(m_file, "could not commit (" + m_database.error() + "); " +
+                                    std::to_string(m_groupWrites.size()) +
+                                    " writes kept for the next commit"));
+    }
+    // SQLite may or may not have rolled the group back; either way it is redone from the writes kept,
+    // so that reads see every write made.
+    if (m_database.inTransaction()) {
+        control(m_rollback);
+    }
+    forgetKnownKeys();
+    openGroup();
+    return status;
 }
 
 LONG RegistryStore::flush() {
-    commitPending();
-    if (m_database.inTransaction()) {
-        return ERROR_CANTWRITE;
+    if (LONG status = commitPending(); status != ERROR_SUCCESS) {
+        return status;
     }
     // With synchronous=NORMAL a checkpoint syncs the journal before it copies it into the database
     // and syncs the database after, which makes every commit so far durable.
@@ -402,27 +489,143 @@ LONG RegistryStore::failure(int sqliteResult, bool writing) {
     }
 }
 
-LONG RegistryStore::beginWrite() {
-    if (!m_database.inTransaction()) {
-        int result = m_database.execute("BEGIN IMMEDIATE");
-        if (result != SQLITE_OK) {
-            return failure(result, true);
-        }
-        m_transactionStart = std::chrono::steady_clock::now();
+int RegistryStore::control(Statement& statement) {
+    int result = statement.step();
+    statement.reset();
+    return result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+void RegistryStore::report(const std::string& line) {
+    if (m_reporter) {
+        m_reporter(line);
     }
-    int result = m_database.execute("SAVEPOINT registry_call");
+}
+
+LONG RegistryStore::openGroup() {
+    int result = control(m_begin);
+    if (result != SQLITE_OK) {
+        return failure(result, true);
+    }
+    m_transactionStart = std::chrono::steady_clock::now();
+    readFreeSpace();
+    for (const GroupWrite& write : m_groupWrites) {
+        if (int redone = apply(write); redone != SQLITE_DONE) {
+            // Left for the next commit to redo again; until then reads do not see the group.
+            control(m_rollback);
+            forgetKnownKeys();
+            return failure(redone, true);
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
+void RegistryStore::readFreeSpace() {
+    struct statvfs space {};
+    std::filesystem::path folder = m_file.parent_path();
+    m_freeBytes = ::statvfs(folder.empty() ? "." : folder.c_str(), &space) == 0
+                      ? static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize)
+                      : UINT64_MAX;
+}
+
+bool RegistryStore::hasRoomFor(std::size_t payloadBytes) {
+    if (m_storageFull) {
+        return false;
+    }
+    std::uint64_t frame = static_cast<std::uint64_t>(m_pageSize) + kJournalFrameHeaderBytes;
+    std::uint64_t cost = kPagesPerWrite * frame + payloadBytes;
+    std::uint64_t needed = m_groupCostBytes + cost + kReservePages * frame;
+    // The free space is read once a group; a refusal looks again, since room may have come back.
+    if (needed > m_freeBytes && (readFreeSpace(), needed > m_freeBytes)) {
+        return false;
+    }
+    m_groupCostBytes += cost;
+    return true;
+}
+
+LONG RegistryStore::beginWrite(std::size_t payloadBytes) {
+    if (m_failingWrites > 0) {
+        --m_failingWrites;
+        return ERROR_CANTWRITE;
+    }
+    if (!m_database.inTransaction()) {
+        if (LONG status = openGroup(); status != ERROR_SUCCESS) {
+            return status;
+        }
+    }
+    if (!hasRoomFor(payloadBytes)) {
+        return ERROR_DISK_FULL;
+    }
+    m_callWrites.clear();
+    int result = control(m_savepoint);
     return result == SQLITE_OK ? ERROR_SUCCESS : failure(result, true);
 }
 
 LONG RegistryStore::endWrite(LONG result) {
     if (result != ERROR_SUCCESS) {
-        m_database.execute("ROLLBACK TO registry_call");
+        control(m_rollbackToSavepoint);
+        forgetKnownKeys();
+        m_callWrites.clear();
     }
-    m_database.execute("RELEASE registry_call");
-    if (std::chrono::steady_clock::now() - m_transactionStart >= kMaxGroupAge) {
+    control(m_release);
+    for (GroupWrite& write : m_callWrites) {
+        m_groupWrites.push_back(std::move(write));
+    }
+    m_callWrites.clear();
+    if (m_importDepth == 0 && std::chrono::steady_clock::now() - m_transactionStart >= kMaxGroupAge) {
         commitPending();
     }
     return result;
+}
+
+void RegistryStore::forgetKnownKeys() {
+    m_knownChildren.clear();
+    ++m_keyGeneration;
+}
+
+int RegistryStore::apply(const GroupWrite& write) {
+    switch (write.kind) {
+    case GroupWrite::Kind::InsertKey:
+        return m_insertKeyWithId.reset()
+            .bind(1, write.key)
+            .bind(2, write.parent)
+            .bind(3, write.name)
+            .bind(4, write.foldedName)
+            .run();
+    case GroupWrite::Kind::SetValue: {
+        int result = m_updateValue.reset()
+                         .bind(1, write.key)
+                         .bind(2, write.foldedName)
+                         .bind(3, write.type)
+                         .bindBlob(4, write.data)
+                         .run();
+        if (result == SQLITE_DONE && m_database.changes() == 0) {
+            result = m_insertValue.reset()
+                         .bind(1, write.key)
+                         .bind(2, write.foldedName)
+                         .bind(3, write.type)
+                         .bindBlob(4, write.data)
+                         .bind(5, write.name)
+                         .run();
+        }
+        return result;
+    }
+    case GroupWrite::Kind::DeleteValue:
+        return m_deleteValue.reset().bind(1, write.key).bind(2, write.foldedName).run();
+    case GroupWrite::Kind::DeleteSubtree: {
+        int result = m_deleteSubtreeValues.reset().bind(1, write.key).run();
+        return result == SQLITE_DONE ? m_deleteSubtreeKeys.reset().bind(1, write.key).run() : result;
+    }
+    }
+    return SQLITE_MISUSE;
+}
+
+LONG RegistryStore::record(GroupWrite write) {
+    int result = apply(write);
+    if (result != SQLITE_DONE) {
+        return failure(result, true);
+    }
+    m_callWrites.push_back(std::move(write));
+    return ERROR_SUCCESS;
 }
 
 bool RegistryStore::keyExists(KeyId id) {
@@ -437,33 +640,54 @@ LONG RegistryStore::resolve(HKEY key, KeyId& id) {
         id = *root;
         return ERROR_SUCCESS;
     }
-    const OpenKey* open = m_handles.find(reinterpret_cast<std::uintptr_t>(key));
+    OpenKey* open = m_handles.find(reinterpret_cast<std::uintptr_t>(key));
     if (!open) {
         return ERROR_INVALID_HANDLE;
     }
-    if (!keyExists(open->id)) {
-        return ERROR_KEY_DELETED;
+    if (!m_exclusive || open->checkedGeneration != m_keyGeneration) {
+        if (!keyExists(open->id)) {
+            return ERROR_KEY_DELETED;
+        }
+        open->checkedGeneration = m_keyGeneration;
     }
     id = open->id;
     return ERROR_SUCCESS;
 }
 
 std::optional<RegistryStore::KeyId> RegistryStore::findChild(KeyId parent, std::u16string_view name) {
-    Statement& find = m_findChild.reset().bind(1, parent).bind(2, folded(name));
+    ChildName child{parent, folded(name)};
+    if (m_exclusive) {
+        if (auto known = m_knownChildren.find(child); known != m_knownChildren.end()) {
+            return known->second;
+        }
+    }
+    Statement& find = m_findChild.reset().bind(1, parent).bind(2, child.foldedName);
     std::optional<KeyId> id;
     if (find.step() == SQLITE_ROW) {
         id = find.integer(0);
     }
     find.reset();
+    if (m_exclusive) {
+        m_knownChildren.emplace(std::move(child), id);
+    }
     return id;
 }
 
 LONG RegistryStore::createChild(KeyId parent, std::u16string_view name, KeyId& id) {
-    int result = m_insertKey.reset().bind(1, parent).bind(2, toUtf8(name)).bind(3, folded(name)).run();
+    std::string foldedName = folded(name);
+    int result = m_insertKey.reset().bind(1, parent).bind(2, toUtf8(name)).bind(3, foldedName).run();
     if (result != SQLITE_DONE) {
         return failure(result, true);
     }
     id = sqlite3_last_insert_rowid(m_database.handle());
+    m_callWrites.push_back(GroupWrite{.kind = GroupWrite::Kind::InsertKey,
+                                      .key = id,
+                                      .parent = parent,
+                                      .name = toUtf8(name),
+                                      .foldedName = foldedName});
+    if (m_exclusive) {
+        m_knownChildren.insert_or_assign(ChildName{parent, std::move(foldedName)}, id);
+    }
     return ERROR_SUCCESS;
 }
 
@@ -492,7 +716,7 @@ LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode,
             return ERROR_FILE_NOT_FOUND;
         }
         if (!writing) {
-            if (status = beginWrite(); status != ERROR_SUCCESS) {
+            if (status = beginWrite(path.size() * sizeof(char16_t)); status != ERROR_SUCCESS) {
                 return status;
             }
             writing = true;
@@ -509,7 +733,7 @@ LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode,
     if (disposition) {
         *disposition = writing ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     }
-    *result = reinterpret_cast<HKEY>(m_handles.insert(OpenKey{id}));
+    *result = reinterpret_cast<HKEY>(m_handles.insert(OpenKey{id, m_keyGeneration}));
     return ERROR_SUCCESS;
 }
 
@@ -549,21 +773,15 @@ LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std
     if (name.size() > kMaxValueNameLength) {
         return ERROR_INVALID_PARAMETER;
     }
-    if (LONG status = beginWrite(); status != ERROR_SUCCESS) {
+    if (LONG status = beginWrite(name.size() * sizeof(char16_t) + data.size()); status != ERROR_SUCCESS) {
         return status;
     }
-    std::string foldedName = folded(name);
-    int result = m_updateValue.reset().bind(1, id).bind(2, foldedName).bind(3, type).bindBlob(4, data).run();
-    if (result == SQLITE_DONE && m_database.changes() == 0) {
-        result = m_insertValue.reset()
-                     .bind(1, id)
-                     .bind(2, foldedName)
-                     .bind(3, type)
-                     .bindBlob(4, data)
-                     .bind(5, toUtf8(name))
-                     .run();
-    }
-    return endWrite(result == SQLITE_DONE ? ERROR_SUCCESS : failure(result, true));
+    return endWrite(record(GroupWrite{.kind = GroupWrite::Kind::SetValue,
+                                      .key = id,
+                                      .name = toUtf8(name),
+                                      .foldedName = folded(name),
+                                      .type = type,
+                                      .data = std::vector<BYTE>(data.begin(), data.end())}));
 }
 
 LONG RegistryStore::deleteValue(HKEY key, std::u16string_view name) {
@@ -571,14 +789,15 @@ LONG RegistryStore::deleteValue(HKEY key, std::u16string_view name) {
     if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
         return status;
     }
-    if (LONG status = beginWrite(); status != ERROR_SUCCESS) {
+    if (LONG status = beginWrite(0); status != ERROR_SUCCESS) {
         return status;
     }
-    int result = m_deleteValue.reset().bind(1, id).bind(2, folded(name)).run();
-    if (result != SQLITE_DONE) {
-        return endWrite(failure(result, true));
+    LONG status =
+        record(GroupWrite{.kind = GroupWrite::Kind::DeleteValue, .key = id, .foldedName = folded(name)});
+    if (status == ERROR_SUCCESS && m_database.changes() == 0) {
+        status = ERROR_FILE_NOT_FOUND;
     }
-    return endWrite(m_database.changes() == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
+    return endWrite(status);
 }
 
 LONG RegistryStore::deleteKey(HKEY key, std::u16string_view path) {
@@ -597,14 +816,13 @@ LONG RegistryStore::deleteKey(HKEY key, std::u16string_view path) {
     if (id == kLocalMachineId || id == kCurrentUserId || id == kClassesRootId) {
         return ERROR_ACCESS_DENIED;
     }
-    if (LONG status = beginWrite(); status != ERROR_SUCCESS) {
+    if (LONG status = beginWrite(0); status != ERROR_SUCCESS) {
         return status;
     }
-    int result = m_deleteSubtreeValues.reset().bind(1, id).run();
-    if (result == SQLITE_DONE) {
-        result = m_deleteSubtreeKeys.reset().bind(1, id).run();
-    }
-    return endWrite(result == SQLITE_DONE ? ERROR_SUCCESS : failure(result, true));
+    LONG status = record(GroupWrite{.kind = GroupWrite::Kind::DeleteSubtree, .key = id});
+    // Keys below it are gone too: every id and handle check kept is checked again.
+    forgetKnownKeys();
+    return endWrite(status);
 }
 
 LONG RegistryStore::enumKey(HKEY key, DWORD index, std::u16string& name) {

@@ -27,17 +27,20 @@
 //   (a text without its terminating NUL, a DWORD of another size, a text with control characters,
 //   a type with no form of its own), so that an export imports back to the same bytes.
 // - Import merges: it creates keys and writes values, and deletes nothing. It checks the whole text
-//   first and writes nothing if any line is malformed; the error names the line.
+//   first and writes nothing if any line is malformed; the error names the line. The writes are
+//   one transaction: if one of them fails, none of them stays.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/host/handle_table.h"
@@ -49,10 +52,16 @@ namespace platform {
 
 class PLATFORM_API RegistryStore {
   public:
+    /// Shared: other connections (a registry tool) may read and write the file at the same time.
+    /// Exclusive: the file is this store's alone until it is closed (a running device); another
+    /// open fails as busy, and the store may keep what it has read (key ids) between calls.
+    enum class Sharing { Shared, Exclusive };
+
     /// Opens the store in file, or creates a fresh one when the file does not exist. A file that is
     /// not a sound registry store (not a database, damaged, another schema, an unknown version)
     /// fails with a message that names it; it is never replaced or rewritten.
-    static Result<std::unique_ptr<RegistryStore>> open(const std::filesystem::path& file);
+    static Result<std::unique_ptr<RegistryStore>> open(const std::filesystem::path& file,
+                                                       Sharing sharing = Sharing::Shared);
     /// Commits what is pending and closes the file. Every handle of the store becomes invalid.
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
@@ -60,11 +69,24 @@ class PLATFORM_API RegistryStore {
 
     const std::filesystem::path& file() const { return m_file; }
 
-    /// Commits the open write transaction, if any. The commit survives a kill of the process; it
-    /// is not synced to the disk (see flush).
-    void commitPending();
+    /// Commits the open write group, if any. The commit survives a kill of the process; it is not
+    /// synced to the disk (see flush). A commit that fails (a full disk) loses nothing: the group's
+    /// writes stay visible to reads and are committed again at the next call. Returns
+    /// ERROR_SUCCESS when nothing is left uncommitted.
+    LONG commitPending();
     /// Commits and syncs everything written so far to the disk.
     LONG flush();
+    /// Called with a line of text when a commit fails after having succeeded before, and when a
+    /// commit succeeds again after failures.
+    void setCommitReporter(std::function<void(const std::string&)> reporter) {
+        m_reporter = std::move(reporter);
+    }
+
+    /// Faults for tests and the console: the next count writes fail with ERROR_CANTWRITE; with the
+    /// storage full every write fails with ERROR_DISK_FULL, as it does when the host's disk has no
+    /// room left for the group.
+    void failNextWrites(int count) { m_failingWrites = count; }
+    void setStorageFull(bool full) { m_storageFull = full; }
     /// Bytes the store appended to its journal file since it was opened: the real write cost of
     /// the commits (pages written, with their frame headers).
     std::uint64_t bytesWritten() const { return m_bytesWritten; }
@@ -116,9 +138,32 @@ class PLATFORM_API RegistryStore {
     using KeyId = std::int64_t;
     struct OpenKey {
         KeyId id;
+        /// The key generation at which the key was last known to exist.
+        std::uint64_t checkedGeneration = 0;
+    };
+    /// One write of the open group, kept so that the group can be redone if its commit fails.
+    struct GroupWrite {
+        enum class Kind { InsertKey, SetValue, DeleteValue, DeleteSubtree };
+        Kind kind;
+        KeyId key = 0;    // the key written, deleted or created
+        KeyId parent = 0; // InsertKey: the new key's parent
+        std::string name{};
+        std::string foldedName{};
+        DWORD type = REG_NONE;
+        std::vector<BYTE> data{};
+    };
+    struct ChildName {
+        KeyId parent;
+        std::string foldedName;
+        bool operator==(const ChildName&) const = default;
+    };
+    struct ChildNameHash {
+        std::size_t operator()(const ChildName& child) const {
+            return std::hash<std::string>()(child.foldedName) ^ (std::hash<KeyId>()(child.parent) * 31);
+        }
     };
 
-    Status initialise();
+    Status initialise(Sharing sharing);
     Status checkSchema();
     void prepareStatements();
 
@@ -132,11 +177,23 @@ class PLATFORM_API RegistryStore {
     LONG createChild(KeyId parent, std::u16string_view name, KeyId& id);
     std::u16string keyName(KeyId id);
 
-    /// Starts the grouped write transaction if none is open, and a savepoint for one operation.
-    LONG beginWrite();
-    /// Ends the operation's savepoint (kept on success, undone on failure) and commits the group
-    /// when it has been open too long.
+    /// Starts the grouped write transaction if none is open, and a savepoint for one operation that
+    /// writes about payloadBytes. Fails with ERROR_DISK_FULL when the disk has no room for it.
+    LONG beginWrite(std::size_t payloadBytes);
+    /// Ends the operation's savepoint (kept on success, undone on failure), keeps the operation's
+    /// writes with the group, and commits the group when it has been open too long.
     LONG endWrite(LONG result);
+    /// Opens the group's transaction, redoing the writes of a group whose commit failed.
+    LONG openGroup();
+    bool hasRoomFor(std::size_t payloadBytes);
+    void readFreeSpace();
+    /// Forgets every id and check kept between calls (after a rollback or a key deletion).
+    void forgetKnownKeys();
+    int apply(const GroupWrite& write);
+    LONG record(GroupWrite write);
+    /// Runs a transaction statement and resets it.
+    int control(registry::Statement& statement);
+    void report(const std::string& line);
     LONG failure(int sqliteResult, bool writing);
     /// Steps a query that yields at most one row: ERROR_SUCCESS on a row (left for the caller to
     /// read and reset), whenNone when there is no row, the failure otherwise.
@@ -150,12 +207,36 @@ class PLATFORM_API RegistryStore {
     std::filesystem::path m_file;
     registry::Database m_database;
     HandleTable<OpenKey> m_handles;
+    bool m_exclusive = false;
+    /// Child key ids by parent and folded name, misses too; kept only while the file is ours alone.
+    std::unordered_map<ChildName, std::optional<KeyId>, ChildNameHash> m_knownChildren;
+    /// Moves on whenever a key may have gone (a deletion, a rollback), so that handles check again.
+    std::uint64_t m_keyGeneration = 1;
+    std::vector<GroupWrite> m_groupWrites;
+    /// The writes of the operation in progress, joined to the group when it succeeds.
+    std::vector<GroupWrite> m_callWrites;
+    /// Nested imports: while one runs, the group is not committed halfway.
+    int m_importDepth = 0;
+    std::uint64_t m_groupCostBytes = 0;
+    /// The disk's free space when the group started (or when a write last found too little).
+    std::uint64_t m_freeBytes = 0;
+    int m_failingWrites = 0;
+    bool m_storageFull = false;
+    int m_failedCommits = 0;
+    std::function<void(const std::string&)> m_reporter;
     std::chrono::steady_clock::time_point m_transactionStart;
     std::uint64_t m_commitCount = 0;
     std::uint64_t m_bytesWritten = 0;
     int m_pageSize = 4096;
     int m_journalPages = 0;
 
+    registry::Statement m_begin;
+    registry::Statement m_commit;
+    registry::Statement m_rollback;
+    registry::Statement m_savepoint;
+    registry::Statement m_release;
+    registry::Statement m_rollbackToSavepoint;
+    registry::Statement m_insertKeyWithId;
     registry::Statement m_keyExists;
     registry::Statement m_findChild;
     registry::Statement m_insertKey;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/host/utf.h"
 #include "registry/store.h"
@@ -477,22 +478,41 @@ Status RegistryStore::importText(std::string_view text) {
         keys.back().values.push_back(std::move(value));
     }
 
+    // The whole import is one registry call: one savepoint of the group around every key and value,
+    // so that a failing write undoes the ones before it, and the group is not committed halfway.
+    if (LONG status = beginWrite(0); status != ERROR_SUCCESS) {
+        return Error{"registry text: cannot write (error " + std::to_string(status) + ")"};
+    }
+    std::vector<GroupWrite> groupBefore = std::exchange(m_groupWrites, {});
+    ++m_importDepth;
+    std::optional<Error> failed;
     for (const ImportedKey& imported : keys) {
         HKEY key = nullptr;
         LONG status = openKey(imported.root, imported.path, CreateMode::CreateMissing, &key, nullptr);
         if (status != ERROR_SUCCESS) {
-            return Error{"registry text: cannot create key " + toUtf8(imported.path) + " (error " +
-                         std::to_string(status) + ")"};
+            failed = Error{"registry text: cannot create key " + toUtf8(imported.path) + " (error " +
+                           std::to_string(status) + ")"};
+            break;
         }
         for (const ImportedValue& value : imported.values) {
             status = setValue(key, value.name, value.type, value.data);
             if (status != ERROR_SUCCESS) {
-                closeKey(key);
-                return Error{"registry text: cannot write value " + toUtf8(value.name) + " (error " +
-                             std::to_string(status) + ")"};
+                failed = Error{"registry text: cannot write value " + toUtf8(value.name) + " (error " +
+                               std::to_string(status) + ")"};
+                break;
             }
         }
         closeKey(key);
+        if (failed) {
+            break;
+        }
+    }
+    --m_importDepth;
+    // The writes made inside the import belong to its own call, kept or undone with it.
+    m_callWrites = std::exchange(m_groupWrites, std::move(groupBefore));
+    endWrite(failed ? ERROR_CANTWRITE : ERROR_SUCCESS);
+    if (failed) {
+        return *failed;
     }
     return Ok{};
 }

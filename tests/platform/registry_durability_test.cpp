@@ -95,6 +95,7 @@ TEST_F(RegistryDurability, FlushMakesWritesDurableAndKeepsTheStoreUsable) {
 }
 
 TEST_F(RegistryDurability, ReadsLeaveNoSnapshotThatBlocksWritesAfterAnotherConnectionsCommit) {
+    reopen(platform::RegistryStore::Sharing::Shared);
     HKEY key = create(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
     ASSERT_EQ(setDword(key, u"BTRY", 10), ERROR_SUCCESS);
     store().commitPending();

@@ -1,4 +1,5 @@
-// A registry store in a fresh temporary folder, made the current one for the registry calls.
+// A registry store in a fresh temporary folder, made the current one for the registry calls. It is
+// opened the way a running device opens it (the file its own), unless a test reopens it shared.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,9 +39,9 @@ class RegistryTest : public ::testing::Test {
         m_store.reset();
     }
 
-    void reopen() {
+    void reopen(platform::RegistryStore::Sharing sharing = platform::RegistryStore::Sharing::Exclusive) {
         close();
-        auto opened = platform::RegistryStore::open(storeFile());
+        auto opened = platform::RegistryStore::open(storeFile(), sharing);
         ASSERT_TRUE(opened.ok()) << opened.error();
         m_store = std::move(opened.value());
         platform::setCurrentRegistry(m_store.get());
