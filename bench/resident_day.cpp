@@ -1,5 +1,6 @@
 // Runs the resident program for one virtual day on a fresh image and prints what it cost on the
-// host: wall time, virtual seconds per host second, and bytes the registry store wrote.
+// host: wall time, virtual seconds per host second, and bytes the registry store wrote; then the
+// floor under it (the same registry reads and writes straight on SQLite) and the ratio of the two.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "registry/store.h"
+#include "registry_floor.h"
 #include "support/booted_machine.h"
 
 namespace {
@@ -60,5 +62,12 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(processBytes),
                 static_cast<double>(processBytes) / (virtualSeconds / 2.0));
     std::printf("registry commits      %llu\n", static_cast<unsigned long long>(commits));
-    return machine->processes().empty() ? 1 : 0;
+
+    bool running = !machine->processes().empty();
+    testing_support::TemporaryFolder floorFolder;
+    bench::FloorResult floor = bench::runRegistryFloor(floorFolder.path(), commits);
+    std::printf("floor host time       %.3f s (%llu status cycles straight on SQLite)\n", floor.hostSeconds,
+                static_cast<unsigned long long>(floor.commits));
+    std::printf("day / floor           %.2f\n", hostSeconds / floor.hostSeconds);
+    return running ? 0 : 1;
 }
