@@ -211,7 +211,8 @@ void Scheduler::giveBack(SimThread& self) {
 }
 
 void Scheduler::checkKilled(SimThread& self) {
-    if (self.m_killRequested) {
+    // A finished thread runs only its clean-up, which must not park it again.
+    if (self.m_killRequested || self.m_state == SimThread::State::Finished) {
         throw ThreadExit{0};
     }
 }

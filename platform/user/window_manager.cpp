@@ -30,6 +30,40 @@ void removeWindowsOfEnded(WindowManager& manager, const std::vector<HWND>& windo
     }
 }
 
+/// Sends WM_DESTROY to a window and then to its children, as DestroyWindow does, without the rest
+/// of DestroyWindow's work: the caller removes the windows afterwards.
+void sendDestroy(WindowManager& manager, HWND handle) {
+    Window* window = manager.find(handle);
+    if (!window || window->destroying) {
+        return;
+    }
+    window->destroying = true;
+    try {
+        callWindowProcedure(handle, WM_DESTROY, 0, 0);
+    } catch (const kernel::ThreadExit&) {
+        // The procedure tried to wait; what it did not free is lost with the thread.
+    }
+    if (Window* still = manager.find(handle)) {
+        std::vector<HWND> children = still->children;
+        for (HWND child : children) {
+            sendDestroy(manager, child);
+        }
+    }
+}
+
+/// Sends WM_DESTROY to the windows of a thread that is ending, on that thread, so that each
+/// procedure frees what it attached to its window. The thread's code is still there (its process
+/// ends only after it), but it can no longer wait: a procedure that blocks unwinds, and the next
+/// window gets its message all the same.
+void deliverDestroy(WindowManager& manager, const std::vector<HWND>& windows) {
+    for (HWND handle : windows) {
+        Window* window = manager.find(handle);
+        if (window && !window->isChild()) {
+            sendDestroy(manager, handle);
+        }
+    }
+}
+
 } // namespace
 
 WindowManager& windowManager() {
@@ -228,8 +262,10 @@ void onThreadEnded(kernel::SimThread& thread) {
         sent->done = true;
     }
     queue.incoming.clear();
+    std::vector<HWND> windows = manager->windowsOfThread(thread.id());
+    deliverDestroy(*manager, windows);
     queue.posted.clear();
-    removeWindowsOfEnded(*manager, manager->windowsOfThread(thread.id()));
+    removeWindowsOfEnded(*manager, windows);
     queue.timers.clear();
 }
 
@@ -238,7 +274,14 @@ void onProcessEnded(DWORD pid) {
     if (!manager) {
         return;
     }
-    removeWindowsOfEnded(*manager, manager->windowsOfProcess(pid));
+    // A thread of the process that is still unwinding destroys its own windows when it ends, so
+    // that their procedures free what they hold; only windows of no live thread go now.
+    std::vector<HWND> windows = manager->windowsOfProcess(pid);
+    std::erase_if(windows, [&](HWND handle) {
+        Window* window = manager->find(handle);
+        return window && window->thread && window->thread->state() != kernel::SimThread::State::Finished;
+    });
+    removeWindowsOfEnded(*manager, windows);
 }
 
 HWND findButtonByText(HWND root, std::u16string_view text) {

@@ -83,8 +83,8 @@ TEST_F(UserTest, TimersTickAtTheirPeriodUntilKilled) {
         return static_cast<int>(message.wParam);
     });
     machine->runFor(5000);
-    std::vector<std::string> expected = {"create Ticker @0", "timer 5 @300", "timer 5 @600", "timer 5 @900",
-                                         "timer 6 @1900"};
+    std::vector<std::string> expected = {"create Ticker @0", "timer 5 @300",  "timer 5 @600",
+                                         "timer 5 @900",     "timer 6 @1900", "destroy Ticker @1900"};
     EXPECT_EQ(g_trace, expected);
     ASSERT_EQ(machine->endedProcesses().size(), 1u);
     EXPECT_EQ(machine->endedProcesses()[0].exitCode, 9u);
@@ -120,7 +120,7 @@ TEST_F(UserTest, CrossThreadSendWaitsForTheAnswerAndServesSendsBackToTheSender) 
     machine->runFor(100);
     std::vector<std::string> expected = {"create Main @0",       "create Worker @0",    "user Main @10",
                                          "nested in Worker @10", "nested answer 5 @10", "answer 1 @10",
-                                         "destroy Main @10"};
+                                         "destroy Worker @10",   "destroy Main @10"};
     EXPECT_EQ(g_trace, expected);
 }
 
@@ -143,8 +143,50 @@ TEST_F(UserTest, SetForegroundSkipsNoActivateWindowsAndActivationIsReported) {
     machine->runUntilIdle();
     std::vector<std::string> expected = {"create Hidden @0",    "create Front @0", "hidden 0 @0",
                                          "activate Front 1 @0", "front 1 @0",      "is front 1 @0",
-                                         "destroy Front @0",    "after 1 @0"};
+                                         "destroy Front @0",    "after 1 @0",      "destroy Hidden @0"};
     EXPECT_EQ(g_trace, expected);
+}
+
+LRESULT sleepOnDestroyProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        trace("destroy Sleeper");
+        Sleep(50);
+        trace("woke");
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(UserTest, WindowsOfAThreadKilledWithItsProcessGetDestroyOnThatThreadEvenWhenOneWaits) {
+    launch([](LPCWSTR) {
+        CreateThread(
+            nullptr, 0,
+            [](LPVOID) -> DWORD {
+                WNDCLASS sleeper{};
+                sleeper.lpfnWndProc = sleepOnDestroyProcedure;
+                sleeper.lpszClassName = u"Sleeper";
+                RegisterClass(&sleeper);
+                registerTracingClass(u"Worker");
+                CreateWindowEx(0, u"Sleeper", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                               nullptr);
+                CreateWindowEx(0, u"Worker", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                               nullptr);
+                MSG message;
+                while (GetMessage(&message, nullptr, 0, 0)) {
+                    DispatchMessage(&message);
+                }
+                return 0;
+            },
+            nullptr, 0, nullptr);
+        Sleep(10);
+        return 0;
+    });
+    machine->runFor(100);
+    // The worker is killed when the program returns; the sleeper's wait unwinds at once, and the
+    // worker's other window is destroyed all the same.
+    std::vector<std::string> expected = {"create Worker @0", "destroy Sleeper @10", "destroy Worker @10"};
+    EXPECT_EQ(g_trace, expected);
+    EXPECT_EQ(machine->endedProcesses().size(), 1u);
 }
 
 TEST_F(UserTest, DestroyWindowSendsDestroyToOwnedWindowsFirstThenTheWindowThenItsChildren) {
@@ -190,8 +232,9 @@ TEST_F(UserTest, MessageBoxIsAModalDialogAnsweredByItsButtons) {
     ASSERT_TRUE(machine->clickButton(u"Cancel").ok());
     EXPECT_FALSE(machine->findWindow(u"Dialog", std::nullopt));
     // The owner's timer kept running inside the box's modal loop.
-    std::vector<std::string> expected = {"create Main @0", "timer 1 @1000", "timer 1 @2000",
-                                         "activate Main 1 @2500", "answer 2 enabled 1 @2500"};
+    std::vector<std::string> expected = {
+        "create Main @0",           "timer 1 @1000",     "timer 1 @2000", "activate Main 1 @2500",
+        "answer 2 enabled 1 @2500", "destroy Main @2500"};
     EXPECT_EQ(g_trace, expected);
     bool logged = false;
     for (const auto& entry : machine->events().entries()) {
