@@ -130,7 +130,7 @@ Bitmap::Bitmap(int w, int h, bool mono)
       pixels(static_cast<std::size_t>(width) * height, mono ? 0u : 0u) {}
 
 HandleTable<std::unique_ptr<GdiObject>>& objects() {
-    static HandleTable<std::unique_ptr<GdiObject>> table;
+    static HandleTable<std::unique_ptr<GdiObject>> table{HandleKind::GdiObject};
     return table;
 }
 

@@ -19,7 +19,7 @@ struct CriticalSectionState {
 /// what it held) and its critical sections.
 struct SyncState {
     std::vector<std::weak_ptr<Mutex>> mutexes;
-    HandleTable<CriticalSectionState> criticalSections;
+    HandleTable<CriticalSectionState> criticalSections{HandleKind::CriticalSection};
 };
 
 SyncState& syncState() {

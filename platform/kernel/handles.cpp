@@ -14,7 +14,7 @@ struct HandleEntry {
 };
 
 struct KernelHandles {
-    HandleTable<HandleEntry> table;
+    HandleTable<HandleEntry> table{HandleKind::KernelObject};
 };
 
 /// The kernel handles of the calling code's machine.

@@ -104,7 +104,7 @@ class Kernel {
     std::map<std::u16string, Builtin> m_builtins; // keyed by folded device path
     std::vector<std::shared_ptr<Process>> m_processes;
     std::vector<std::shared_ptr<LoadedModule>> m_allModules; // unloaded only at shutdown
-    HandleTable<std::weak_ptr<LoadedModule>> m_moduleHandles;
+    HandleTable<std::weak_ptr<LoadedModule>> m_moduleHandles{HandleKind::Module};
     std::map<std::u16string, std::weak_ptr<KernelObject>> m_named;
     DWORD m_nextProcessId = 1;
     DWORD m_nextThreadId = 1;

@@ -206,7 +206,7 @@ class PLATFORM_API RegistryStore {
 
     std::filesystem::path m_file;
     registry::Database m_database;
-    HandleTable<OpenKey> m_handles;
+    HandleTable<OpenKey> m_handles{HandleKind::RegistryKey};
     bool m_exclusive = false;
     /// Child key ids by parent and folded name, misses too; kept only while the file is ours alone.
     std::unordered_map<ChildName, std::optional<KeyId>, ChildNameHash> m_knownChildren;

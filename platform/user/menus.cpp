@@ -18,7 +18,7 @@ namespace {
 constexpr int kMaxMenuDepth = 64;
 
 HandleTable<Menu>& menuTable() {
-    static HandleTable<Menu> table;
+    static HandleTable<Menu> table{HandleKind::Menu};
     return table;
 }
 

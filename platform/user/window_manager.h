@@ -158,7 +158,7 @@ class WindowManager {
     int m_screenWidth;
     int m_screenHeight;
     DWORD m_orientation = 0;
-    HandleTable<std::unique_ptr<Window>> m_windows;
+    HandleTable<std::unique_ptr<Window>> m_windows{HandleKind::Window};
     std::vector<std::shared_ptr<WindowClass>> m_classes;
     std::vector<HWND> m_zOrder;
     HWND m_foreground = nullptr;

@@ -9,11 +9,29 @@
 
 namespace platform {
 
-/// Handles are encoded as ((index << 16) | generation) << 2: never 0, the two lowest bits always
-/// clear (the platform uses the lowest bit of a window handle as a flag), and far below the
-/// values of predefined handles such as the registry roots.
+/// What a table's handles name. Every table has its own kind, written into each handle it gives
+/// out, so a handle of one kind given where another is expected finds nothing, exactly as a
+/// closed one does (a window handle is no registry key, a key no window).
+enum class HandleKind : std::uint8_t {
+    KernelObject = 1, // events, mutexes, threads, processes, files, searches
+    CriticalSection,
+    Module,
+    Window,
+    Menu,
+    RegistryKey,
+    GdiObject, // bitmaps, pens, brushes, fonts, icons, image lists, device contexts
+};
+
+/// Handles are encoded as ((index << 16 | generation) << 6) | (kind << 2): never 0, the two
+/// lowest bits always clear (the platform uses the lowest bit of a window handle as a flag), and
+/// far above the values of stock objects and below those of predefined handles such as the
+/// registry roots.
 template <typename T> class HandleTable {
   public:
+    explicit HandleTable(HandleKind kind) : m_kind(kind) {}
+
+    HandleKind kind() const { return m_kind; }
+
     std::uintptr_t insert(T value) {
         std::uint32_t index;
         if (!m_free.empty()) {
@@ -44,7 +62,7 @@ template <typename T> class HandleTable {
             return false;
         }
         slot->value.reset();
-        m_free.push_back(static_cast<std::uint32_t>(handle >> 18));
+        m_free.push_back(static_cast<std::uint32_t>(handle >> kIndexShift));
         return true;
     }
 
@@ -68,16 +86,25 @@ template <typename T> class HandleTable {
         std::optional<T> value;
     };
 
-    static std::uintptr_t encode(std::uint32_t index, std::uint16_t generation) {
-        return ((static_cast<std::uintptr_t>(index) << 16) | generation) << 2;
+    static constexpr int kKindShift = 2;
+    static constexpr int kGenerationShift = 6;
+    static constexpr int kIndexShift = 22;
+
+    std::uintptr_t encode(std::uint32_t index, std::uint16_t generation) const {
+        return (static_cast<std::uintptr_t>(index) << kIndexShift) |
+               (static_cast<std::uintptr_t>(generation) << kGenerationShift) |
+               (static_cast<std::uintptr_t>(m_kind) << kKindShift);
     }
 
     Slot* slotOf(std::uintptr_t handle) {
-        if (handle == 0 || (handle & 3) != 0 || (handle >> 50) != 0) {
+        if (handle == 0 || (handle & 3) != 0 || (handle >> (kIndexShift + 32)) != 0) {
             return nullptr;
         }
-        std::uint32_t index = static_cast<std::uint32_t>(handle >> 18);
-        std::uint16_t generation = static_cast<std::uint16_t>((handle >> 2) & 0xffff);
+        if (((handle >> kKindShift) & 0xf) != static_cast<std::uintptr_t>(m_kind)) {
+            return nullptr;
+        }
+        std::uint32_t index = static_cast<std::uint32_t>(handle >> kIndexShift);
+        std::uint16_t generation = static_cast<std::uint16_t>((handle >> kGenerationShift) & 0xffff);
         if (index == 0 || index > m_slots.size()) {
             return nullptr;
         }
@@ -88,6 +115,7 @@ template <typename T> class HandleTable {
         return &slot;
     }
 
+    HandleKind m_kind;
     std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_free;
 };
