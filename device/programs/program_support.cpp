@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "device/programs/programs.h"
-#include "device/shell/taskbar_layout.h"
+#include "platform/host/screen_layout.h"
 #include "platform/resources.h"
 
 namespace device::programs {
@@ -66,7 +66,7 @@ void fillColor(HDC dc, const RECT& rect, COLORREF color) {
 }
 
 RECT workArea() {
-    return RECT{0, shell::kTaskbarHeight, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return platform::host::workAreaOf(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
 HWND createWorkAreaWindow(HINSTANCE instance, LPCWSTR className, LPCWSTR title, DWORD style) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "device/programs/program_support.h"
+#include "device/shell/shell_palette.h"
 #include "device/shell/taskbar_layout.h"
 #include "device/shell/volume_popup.h"
 #include "platform/gdi.h"
@@ -41,11 +42,6 @@ using programs::stateOf;
 
 constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT kWatchPeriodMs = 1000;
-
-constexpr COLORREF kBarColor = RGB(0, 40, 128);
-constexpr COLORREF kBarTextColor = RGB(255, 255, 255);
-constexpr COLORREF kOverflowColor = RGB(224, 228, 240);
-constexpr COLORREF kOverflowEdgeColor = RGB(0, 40, 128);
 
 /// A tray icon pressed by the stylus, waiting for the stylus to come up.
 struct PressedIcon {
@@ -420,8 +416,8 @@ void paintOverflow(HWND window) {
     programs::PaintSession paint(window);
     HDC dc = paint.dc();
     RECT client = paint.client();
-    programs::fillColor(dc, client, kOverflowEdgeColor);
-    programs::fillColor(dc, RECT{1, 1, client.right - 1, client.bottom - 1}, kOverflowColor);
+    programs::fillColor(dc, client, kPopupEdgeColor);
+    programs::fillColor(dc, RECT{1, 1, client.right - 1, client.bottom - 1}, kPopupColor);
     RECT frame{};
     GetWindowRect(window, &frame);
     int width = screenWidth();

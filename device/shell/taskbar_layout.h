@@ -13,11 +13,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host/screen_layout.h"
 #include "platform/types.h"
 
 namespace device::shell {
 
-inline constexpr int kTaskbarHeight = 26;
+using platform::host::kTaskbarHeight;
 inline constexpr int kTrayIconSize = 16;
 inline constexpr int kTraySlotWidth = 18; // an icon and a 2-pixel gap
 inline constexpr int kTrayIconTop = (kTaskbarHeight - kTrayIconSize) / 2;

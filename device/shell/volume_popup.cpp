@@ -7,6 +7,7 @@
 
 #include "device/programs/media.h"
 #include "device/programs/program_support.h"
+#include "device/shell/shell_palette.h"
 #include "device/shell/taskbar_layout.h"
 #include "platform/host/utf.h"
 #include "platform/registry.h"
@@ -33,11 +34,9 @@ constexpr const char16_t* kSavedToneValue = u"RingTone";
 constexpr UINT_PTR kHiddenCloseTimer = 1;
 constexpr UINT kHiddenCloseMs = 2000;
 
-constexpr COLORREF kSpeakerColor = RGB(255, 255, 255);
+constexpr COLORREF kSpeakerColor = kBarTextColor;
 constexpr COLORREF kVibrateColor = RGB(255, 220, 0);
 constexpr COLORREF kOffColor = RGB(255, 0, 0);
-constexpr COLORREF kPopupColor = RGB(224, 228, 240);
-constexpr COLORREF kPopupEdgeColor = RGB(0, 40, 128);
 
 constexpr int kButtonHeight = 22;
 constexpr int kButtonGap = 4;

@@ -2,11 +2,12 @@
 // bar at the bottom, and the soft input panel just above the menu bar when it is up.
 #pragma once
 
+#include "platform/host/screen_layout.h"
 #include "platform/shell.h"
 
 namespace platform::shell {
 
-inline constexpr int kTaskbarHeight = 26;
+using host::kTaskbarHeight;
 inline constexpr int kMenuBarHeight = 26;
 inline constexpr int kInputPanelHeight = 80;
 /// The class of the menu bars made by SHCreateMenuBar.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/host/screen_layout.h"
 #include "platform/host/utf.h"
 #include "platform/resources.h"
 #include "user/window_manager.h"
@@ -14,8 +15,6 @@ using namespace platform;
 using namespace platform::user;
 
 namespace {
-
-constexpr int kTaskbarHeight = 26;
 
 bool isDescendant(HWND ancestor, HWND window) {
     WindowManager& manager = windowManager();
@@ -322,7 +321,8 @@ HWND createDialogFromTemplate(HINSTANCE instance, const resources::DialogTemplat
     int y = mulDiv(dialogTemplate.rect.y, units.y, 8);
     if (dialogTemplate.style & DS_CENTER) {
         x = (manager.screenWidth() - width) / 2;
-        y = kTaskbarHeight + (manager.screenHeight() - kTaskbarHeight - height) / 2;
+        RECT area = host::workAreaOf(manager.screenWidth(), manager.screenHeight());
+        y = area.top + (area.bottom - area.top - height) / 2;
     } else if (owner && !child) {
         POINT origin{0, 0};
         ClientToScreen(parent, &origin);
