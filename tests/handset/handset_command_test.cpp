@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "device/image.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ struct ProgramRun {
 
 class HandsetCommandTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "handset-command-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
     static std::string readAll(const fs::path& path) {
         std::ifstream file(path);
         std::stringstream text;
@@ -61,7 +52,8 @@ class HandsetCommandTest : public ::testing::Test {
         return path;
     }
 
-    fs::path m_folder;
+    testing_support::TemporaryFolder m_scratch;
+    fs::path m_folder = m_scratch.path();
 };
 
 TEST_F(HandsetCommandTest, AScriptThatRunsToItsEndExitsZero) {

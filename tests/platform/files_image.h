@@ -1,11 +1,9 @@
 // A device image in a fresh temporary folder, installed as the device's file system for one test.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/host/utf.h"
 #include "platform/kernel.h"
+#include "support/temporary_folder.h"
 
 namespace files_test {
 
@@ -21,27 +20,13 @@ namespace fs = std::filesystem;
 class FileImageTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "files-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_base = pattern;
         fs::create_directories(m_base / "image");
         fs::create_directories(m_base / "outside");
         m_fileSystem = std::make_unique<platform::files::DeviceFileSystem>(m_base / "image");
         platform::files::setCurrentFileSystem(m_fileSystem.get());
     }
 
-    void TearDown() override {
-        platform::files::setCurrentFileSystem(nullptr);
-        std::error_code error;
-        // Read-only entries made by a test must not stop the clean-up.
-        for (auto it = fs::recursive_directory_iterator(m_base, error);
-             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (!it->is_symlink()) {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-            }
-        }
-        fs::remove_all(m_base, error);
-    }
+    void TearDown() override { platform::files::setCurrentFileSystem(nullptr); }
 
     platform::files::DeviceFileSystem& fileSystem() { return *m_fileSystem; }
     fs::path image() const { return m_base / "image"; }
@@ -65,7 +50,8 @@ class FileImageTest : public ::testing::Test {
     }
 
   private:
-    fs::path m_base;
+    testing_support::TemporaryFolder m_scratch;
+    fs::path m_base = m_scratch.path();
     std::unique_ptr<platform::files::DeviceFileSystem> m_fileSystem;
 };
 

@@ -6,31 +6,21 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/registry.h"
 #include "registry/store.h"
+#include "support/temporary_folder.h"
 
 namespace registry_test {
 
 class RegistryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device seed;
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("registry-test-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(m_folder);
-        reopen();
-    }
+    void SetUp() override { reopen(); }
 
-    void TearDown() override {
-        close();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    void TearDown() override { close(); }
 
     std::filesystem::path storeFile() const { return m_folder / "registry.db"; }
 
@@ -74,7 +64,8 @@ class RegistryTest : public ::testing::Test {
         return std::vector<BYTE>(begin, begin + text.size() * sizeof(char16_t));
     }
 
-    std::filesystem::path m_folder;
+    testing_support::TemporaryFolder m_scratch;
+    std::filesystem::path m_folder = m_scratch.path();
     std::unique_ptr<platform::RegistryStore> m_store;
 };
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temporary_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,14 +25,6 @@ struct RunResult {
 // A scratch folder per test, removed afterwards.
 class RcTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::temp_directory_path() / ("rc_test_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     void write(const std::string& name, const std::string& text) {
         std::ofstream out(m_folder / name, std::ios::binary);
         out << text;
@@ -60,7 +54,8 @@ class RcTest : public ::testing::Test {
         return result;
     }
 
-    fs::path m_folder;
+    testing_support::TemporaryFolder m_scratch;
+    fs::path m_folder = m_scratch.path();
 };
 
 TEST_F(RcTest, ScriptFaultsNameFileAndLineAndLeaveNoOutput) {

@@ -14,6 +14,7 @@
 #include "platform/user.h"
 #include "registry/store.h"
 #include "support/resident_machine.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -33,18 +34,11 @@ std::string screenName(const ScreenSize& screen) {
 
 class ResidentProgram : public ::testing::Test {
   protected:
-    void TearDown() override {
-        m_machine.reset();
-        if (!m_imageDir.empty())
-            std::filesystem::remove_all(m_imageDir);
-    }
+    void TearDown() override { m_machine.reset(); }
 
     void boot(ScreenSize screen, std::string_view registrySeed = {}) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "norvplus-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_imageDir = pattern;
         // prepareImage makes a fresh image only where there is no folder yet.
-        std::filesystem::remove(m_imageDir);
+        m_imageDir = m_folder.path() / ("image" + std::to_string(++m_boots));
         platform::MachineConfig config;
         config.screenWidth = screen.width;
         config.screenHeight = screen.height;
@@ -94,6 +88,8 @@ class ResidentProgram : public ::testing::Test {
         return store.value()->exportText(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
     }
 
+    testing_support::TemporaryFolder m_folder;
+    int m_boots = 0;
     std::filesystem::path m_imageDir;
     std::unique_ptr<platform::Machine> m_machine;
 };

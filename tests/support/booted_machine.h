@@ -13,29 +13,9 @@
 #include "device/image.h"
 #include "platform/host/machine.h"
 #include "registry/store.h"
+#include "support/temporary_folder.h"
 
 namespace testing_support {
-
-class TemporaryFolder {
-  public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "handset-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        m_path = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-  private:
-    std::filesystem::path m_path;
-};
 
 /// Prepares a fresh default image at `image`, imports the registry text `registrySeed` (when there
 /// is one) into its store before anything runs, boots a machine on it and registers the built
