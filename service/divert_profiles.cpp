@@ -10,11 +10,6 @@ namespace {
 // Texts of a profile's key are read into a buffer of this many units, 512 bytes.
 const int PROFILE_TEXT_UNITS = 256;
 
-void clearText(WCHAR* text, int count) {
-    for (int i = 0; i < count; ++i)
-        text[i] = 0;
-}
-
 void clearDivertRecord() {
     clearText(divertRecord.name, DIVERT_FIELD_UNITS);
     clearText(divertRecord.allCalls, DIVERT_FIELD_UNITS);

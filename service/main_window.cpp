@@ -1,5 +1,5 @@
-// The main window's switchboard: each message it handles turns into a call to the module that
-// does the work. Every handled message returns 0.
+// The main window's switchboard: each message it handles, from its creation to its destruction,
+// turns into a call to the module that does the work. Every handled message returns 0.
 #include "main_window.h"
 
 #include "add_sender_contact.h"
@@ -11,7 +11,7 @@
 #include "phone_profile_apply.h"
 #include "phone_profile_list.h"
 #include "phone_window_hooks.h"
-#include "program_start.h"
+#include "program.h"
 #include "settings_store.h"
 #include "status_probes.h"
 #include "tips_window.h"
@@ -466,10 +466,45 @@ void onTrayTap(UINT message) {
     }
 }
 
+void onCreate(HWND window) {
+    INITCOMMONCONTROLSEX init = {};
+    init.dwSize = sizeof(init);
+    init.dwICC = ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES;
+    InitCommonControlsEx(&init);
+    addMainIcon(window);
+    SetTimer(window, TIMER_START_DELAY, START_DELAY_MS, nullptr);
+}
+
+void onDestroy(HWND window) {
+    KillTimer(window, TIMER_START_DELAY);
+    KillTimer(window, TIMER_STATUS_CYCLE);
+    KillTimer(window, TIMER_FIRST_CYCLE);
+    KillTimer(window, TIMER_WINDOW_WATCH);
+    KillTimer(window, TIMER_SIGNIN_RETRY);
+    removeWindowHooks();
+    removeAllIcons();
+    PostQuitMessage(0);
+}
+
+void onPaint(HWND window) {
+    PAINTSTRUCT paint = {};
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+}
+
 } // namespace
 
-LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_CREATE:
+        onCreate(window);
+        return 0;
+    case WM_DESTROY:
+        onDestroy(window);
+        return 0;
+    case WM_PAINT:
+        onPaint(window);
+        return 0;
     case WM_COMMAND:
         onCommand(LOWORD(wParam));
         return 0;

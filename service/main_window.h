@@ -50,9 +50,8 @@ extern HWND foregroundBeforeSignIn;
 extern HWND inboxDialog;
 extern HWND forwardingPage;
 
-// Handles every message of the main window except its creation, destruction and painting; what it
-// does not handle goes to the default window procedure.
-LRESULT dispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The main window's procedure: what it does not handle goes to the default window procedure.
+LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Formats the memory indicator's text, "Memory: P% F" with F in M, K or plain bytes.
 void formatMemoryText(WCHAR* text, std::size_t count, std::int32_t freePercent, std::int32_t freeBytes);

@@ -3,7 +3,7 @@
 #include "phone_profile_apply.h"
 
 #include "phone_profiles.h"
-#include "program_start.h"
+#include "program.h"
 #include "registry_values.h"
 #include "resource.h"
 #include "settings_store.h"
@@ -35,11 +35,6 @@ const int POPUP_COMMAND_OFF = 523;
 
 const UINT VIBRATOR_LED = 1;
 const DWORD VIBRATE_PULSE_MS = 1500;
-
-void clearText(WCHAR* text, int count) {
-    for (int i = 0; i < count; ++i)
-        text[i] = 0;
-}
 
 bool hasClassName(HWND window, const WCHAR* className, bool ignoreCase) {
     WCHAR text[TEXT_BUFFER_UNITS] = {};

@@ -3,7 +3,7 @@
 #include "dialog_look.h"
 #include "phone_profile_editor.h"
 #include "phone_profiles.h"
-#include "program_start.h"
+#include "program.h"
 #include "settings_store.h"
 
 namespace {

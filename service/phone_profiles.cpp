@@ -3,7 +3,7 @@
 #include "phone_profiles.h"
 
 #include "divert_profiles.h"
-#include "program_start.h"
+#include "program.h"
 #include "registry_values.h"
 #include "resource.h"
 
@@ -34,11 +34,6 @@ const DefaultPhoneProfile defaultPhoneProfiles[PHONE_PROFILE_COUNT] = {
 };
 
 const WCHAR* const DEFAULT_RING_TONE = u"Windows Default .wav";
-
-void clearText(WCHAR* text, int count) {
-    for (int i = 0; i < count; ++i)
-        text[i] = 0;
-}
 
 void clearProfileRecord() {
     clearText(profileRecord.name, PROFILE_NAME_UNITS);

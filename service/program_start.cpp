@@ -1,23 +1,15 @@
-// The program's entry point and the main window's creation, destruction and painting.
+// The program's entry point: the single instance, the saved state, the window classes and the
+// hidden main window, then the message loop.
 #include "program_start.h"
-
-#include <cstdint>
 
 #include "add_sender_contact.h"
 #include "divert_profiles.h"
 #include "main_window.h"
 #include "phone_profile_apply.h"
 #include "phone_profiles.h"
-#include "phone_window_hooks.h"
 #include "quick_menu.h"
 #include "settings_store.h"
 #include "tips_window.h"
-#include "tray_icons.h"
-
-HINSTANCE programInstance = nullptr;
-WCHAR mainClassName[32] = {};
-WCHAR programCaption[32] = {};
-HWND mainWindow = nullptr;
 
 namespace {
 
@@ -73,65 +65,7 @@ ATOM registerWindowClass(const WCHAR* className, WNDPROC windowProc) {
     return RegisterClass(&windowClass);
 }
 
-void onCreate(HWND window) {
-    INITCOMMONCONTROLSEX init = {};
-    init.dwSize = sizeof(init);
-    init.dwICC = ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES;
-    InitCommonControlsEx(&init);
-    addMainIcon(window);
-    SetTimer(window, TIMER_START_DELAY, START_DELAY_MS, nullptr);
-}
-
-void onDestroy(HWND window) {
-    KillTimer(window, TIMER_START_DELAY);
-    KillTimer(window, TIMER_STATUS_CYCLE);
-    KillTimer(window, TIMER_FIRST_CYCLE);
-    KillTimer(window, TIMER_WINDOW_WATCH);
-    KillTimer(window, TIMER_SIGNIN_RETRY);
-    removeWindowHooks();
-    removeAllIcons();
-    PostQuitMessage(0);
-}
-
-void onPaint(HWND window) {
-    PAINTSTRUCT paint = {};
-    BeginPaint(window, &paint);
-    EndPaint(window, &paint);
-}
-
-LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE:
-        onCreate(window);
-        return 0;
-    case WM_DESTROY:
-        onDestroy(window);
-        return 0;
-    case WM_PAINT:
-        onPaint(window);
-        return 0;
-    }
-    return dispatchMainMessage(window, message, wParam, lParam);
-}
-
 } // namespace
-
-void bringToForeground(HWND window) {
-    if (window == nullptr)
-        return;
-    // The lowest bit of the handle asks for the window's owned windows to come along.
-    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(window) | 1));
-}
-
-void startProgram(const WCHAR* pathOrName, const WCHAR* commandLine) {
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcess(pathOrName, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info))
-        return;
-    if (info.hThread != nullptr)
-        CloseHandle(info.hThread);
-    if (info.hProcess != nullptr)
-        CloseHandle(info.hProcess);
-}
 
 MODULE_EXPORT int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     programInstance = instance;

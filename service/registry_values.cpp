@@ -1,8 +1,12 @@
 #include "registry_values.h"
 
-bool readTextValue(HKEY key, const WCHAR* name, WCHAR* text, int units) {
-    for (int i = 0; i <= units; ++i)
+void clearText(WCHAR* text, int count) {
+    for (int i = 0; i < count; ++i)
         text[i] = 0;
+}
+
+bool readTextValue(HKEY key, const WCHAR* name, WCHAR* text, int units) {
+    clearText(text, units + 1);
     DWORD size = static_cast<DWORD>(units) * sizeof(WCHAR);
     DWORD type = 0;
     return RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;

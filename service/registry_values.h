@@ -15,6 +15,8 @@ struct MainKeyPath {
     HKEY subkey;
 };
 
+// Sets the first count units of a text buffer to zero.
+void clearText(WCHAR* text, int count);
 // Reads a text value of whatever type into text, which holds units + 1 units. The buffer is
 // cleared first and at most units units are read, so the cleared last unit always terminates the
 // text even when the stored value carries no terminator of its own. A value that does not fit

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "program_start.h"
+#include "program.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "main_window.h"
 #include "phone_window_hooks.h"
-#include "program_start.h"
+#include "program.h"
 #include "settings_store.h"
 
 std::int32_t iconFrame = -1;
