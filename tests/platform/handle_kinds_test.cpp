@@ -75,6 +75,9 @@ int feedEveryKindToEveryCall(LPCWSTR) {
     HANDLE mutex = CreateMutex(nullptr, FALSE, nullptr);
     HANDLE thread = CreateThread(
         nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
+    PROCESS_INFORMATION started{};
+    CreateProcess(u"\\Windows\\idle.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                  &started);
     HANDLE file = CreateFile(u"\\kinds.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     WIN32_FIND_DATA found{};
     HANDLE find = FindFirstFile(u"\\*", &found);
@@ -92,6 +95,7 @@ int feedEveryKindToEveryCall(LPCWSTR) {
         {"event", Family::KernelObject, raw(event)},
         {"mutex", Family::KernelObject, raw(mutex)},
         {"thread", Family::KernelObject, raw(thread)},
+        {"process", Family::KernelObject, raw(started.hProcess)},
         {"file", Family::KernelObject, raw(file)},
         {"find", Family::KernelObject, raw(find)},
         {"brush", Family::GdiObject, raw(brush)},
@@ -189,7 +193,7 @@ int feedEveryKindToEveryCall(LPCWSTR) {
     }
     RegCloseKey(key);
     FindClose(find);
-    for (HANDLE handle : {event, mutex, thread, file}) {
+    for (HANDLE handle : {event, mutex, thread, file, started.hProcess, started.hThread}) {
         CloseHandle(handle);
     }
     DestroyIcon(icon);
@@ -206,10 +210,11 @@ class HandleKindTest : public testing_support::TestProgramFixture {};
 
 TEST_F(HandleKindTest, EveryCallRefusesHandlesOfOtherKindsAsItRefusesClosedOnes) {
     g_mismatches.clear();
+    machine->registerBuiltin(u"\\Windows\\idle.exe", [](HINSTANCE, LPCWSTR) { return 0; });
     auto pid = start(feedEveryKindToEveryCall);
     ASSERT_TRUE(pid.ok()) << (pid.ok() ? "" : pid.error());
     machine->runUntilIdle();
-    ASSERT_EQ(machine->endedProcesses().size(), 1u);
+    ASSERT_EQ(machine->endedProcesses().size(), 2u);
     EXPECT_EQ(g_mismatches, std::vector<std::string>{});
 }
 
