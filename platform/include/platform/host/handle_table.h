@@ -21,11 +21,13 @@ enum class HandleKind : std::uint8_t {
     RegistryKey,
     GdiObject, // bitmaps, pens, brushes, fonts, icons, image lists, device contexts
 };
+// The kind takes four bits of a handle.
+static_assert(static_cast<int>(HandleKind::GdiObject) < 16);
 
 /// Handles are encoded as ((index << 16 | generation) << 6) | (kind << 2): never 0, the two
-/// lowest bits always clear (the platform uses the lowest bit of a window handle as a flag), and
-/// far above the values of stock objects and below those of predefined handles such as the
-/// registry roots.
+/// lowest bits always clear (the platform uses the lowest bit of a window handle as a flag), far
+/// above the values of stock objects (whose index part is 0), and never equal to a predefined
+/// handle such as a registry root (whose kind bits are 0 or whose lowest bits are set).
 template <typename T> class HandleTable {
   public:
     explicit HandleTable(HandleKind kind) : m_kind(kind) {}
