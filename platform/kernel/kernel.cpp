@@ -1,9 +1,14 @@
 #include "kernel/kernel.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cassert>
+#include <fstream>
+#include <iterator>
 
+#include "kernel/elf_check.h"
 #include "kernel/sync_objects.h"
 #include "platform/host/utf.h"
 #include "platform/kernel.h"
@@ -35,6 +40,32 @@ std::u16string moduleDevicePath(std::u16string_view name) {
     return path;
 }
 
+/// dlopen gives one copy per file, so each process loads a copy of its own: an anonymous in-memory
+/// file, which leaves nothing behind on the host however the handset ends. The host's loader knows
+/// a loaded library by its path, so the descriptor (and with it the path) stays taken until the
+/// library is closed.
+void* loadFromMemory(const std::vector<std::uint8_t>& bytes, const std::string& name, int& descriptor) {
+    descriptor = memfd_create(name.c_str(), MFD_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+    void* library = written == bytes.size() ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!library) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    return library;
+}
+
 } // namespace
 
 Kernel* currentKernel() {
@@ -49,9 +80,8 @@ Kernel& runningKernel() {
     return requireCurrent<Kernel>("the kernel");
 }
 
-Kernel::Kernel(const MachineConfig& config, EventLog& events, std::filesystem::path moduleCopies,
-               MachineContext& context)
-    : m_config(config), m_events(events), m_moduleCopies(std::move(moduleCopies)),
+Kernel::Kernel(const MachineConfig& config, EventLog& events, MachineContext& context)
+    : m_config(config), m_events(events),
       m_scheduler(std::make_unique<Scheduler>(
           config.clock, [this](SimThread& t) { onThreadFinished(t); }, context)),
       m_unixOffsetMs(config.startUnixMs) {}
@@ -64,6 +94,10 @@ Kernel::~Kernel() {
         if (module->library) {
             dlclose(module->library);
             module->library = nullptr;
+        }
+        if (module->memoryFile >= 0) {
+            ::close(module->memoryFile);
+            module->memoryFile = -1;
         }
     }
 }
@@ -106,18 +140,18 @@ std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadModuleFile(DWORD 
     if (!file) {
         return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
     }
-    std::error_code error;
-    // dlopen gives one copy per file, so each process loads a copy of its own under a unique
-    // name; the copy is removed at once, its mapping stays.
-    std::filesystem::path copy =
-        m_moduleCopies / ("p" + std::to_string(pid) + "-" + std::to_string(++m_copyCounter) + ".so");
-    std::filesystem::copy_file(file->hostPath, copy, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (error) {
+    std::ifstream stream(file->hostPath, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                    std::istreambuf_iterator<char>());
+    if (!stream.eof() && stream.fail()) {
         return static_cast<DWORD>(ERROR_ACCESS_DENIED);
     }
-    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    std::filesystem::remove(copy, error);
+    if (auto problem = moduleFileProblem(bytes)) {
+        m_events.add("module damaged " + toUtf8(file->devicePath) + ": " + *problem);
+        return static_cast<DWORD>(ERROR_BAD_EXE_FORMAT);
+    }
+    int descriptor = -1;
+    void* library = loadFromMemory(bytes, toUtf8(file->devicePath), descriptor);
     if (!library) {
         return static_cast<DWORD>(ERROR_BAD_EXE_FORMAT);
     }
@@ -125,6 +159,7 @@ std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadModuleFile(DWORD 
     module->pid = pid;
     module->devicePath = file->devicePath;
     module->library = library;
+    module->memoryFile = descriptor;
     auto* data = static_cast<const std::uint8_t*>(dlsym(library, "ModuleResources"));
     auto* size = static_cast<const unsigned long*>(dlsym(library, "ModuleResourcesSize"));
     if (data && size) {

@@ -39,8 +39,7 @@ class Kernel {
     };
 
     /// The kernel of the machine whose context is given; its threads run with that context bound.
-    Kernel(const MachineConfig& config, EventLog& events, std::filesystem::path moduleCopies,
-           MachineContext& context);
+    Kernel(const MachineConfig& config, EventLog& events, MachineContext& context);
     ~Kernel();
 
     Scheduler& scheduler() { return *m_scheduler; }
@@ -93,7 +92,6 @@ class Kernel {
 
     MachineConfig m_config;
     EventLog& m_events;
-    std::filesystem::path m_moduleCopies;
     std::unique_ptr<Scheduler> m_scheduler;
     Hooks m_hooks;
     std::int64_t m_unixOffsetMs = 0; // device wall clock minus uptime
@@ -108,7 +106,6 @@ class Kernel {
     std::map<std::u16string, std::weak_ptr<KernelObject>> m_named;
     DWORD m_nextProcessId = 1;
     DWORD m_nextThreadId = 1;
-    int m_copyCounter = 0;
     Attachments m_attachments;
 };
 

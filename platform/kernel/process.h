@@ -23,6 +23,7 @@ struct LoadedModule {
     DWORD pid = 0;
     std::u16string devicePath;
     void* library = nullptr; // dlopen handle; null for a built-in program
+    int memoryFile = -1;     // the in-memory file the library was loaded from, open while it is
     std::span<const std::uint8_t> resources;
     int references = 1;
     HMODULE handle = nullptr;

@@ -34,7 +34,6 @@ struct Machine::Impl {
     std::unique_ptr<kernel::MachineContext> context = std::make_unique<kernel::MachineContext>();
     MachineConfig config;
     EventLog events;
-    std::filesystem::path moduleCopies;
     std::unique_ptr<RegistryStore> registryStore;
     std::unique_ptr<files::DeviceFileSystem> fileSystem;
     std::unique_ptr<gdi::Screen> screen;
@@ -104,18 +103,11 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
     impl->registryStore->setCommitReporter(
         [events = &impl->events](const std::string& line) { events->add(line); });
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "handset-modules-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        return Error{"cannot make a folder for program modules in " +
-                     std::filesystem::temp_directory_path().string()};
-    }
-    impl->moduleCopies = pattern;
-
     impl->fileSystem = std::make_unique<files::DeviceFileSystem>(filesRoot);
     impl->screen = std::make_unique<gdi::Screen>(config.screenWidth, config.screenHeight);
     impl->hardware = std::make_unique<hardware::HardwareModel>();
     impl->windows = std::make_unique<user::WindowManager>(config.screenWidth, config.screenHeight);
-    impl->kernel = std::make_unique<kernel::Kernel>(config, impl->events, impl->moduleCopies, *impl->context);
+    impl->kernel = std::make_unique<kernel::Kernel>(config, impl->events, *impl->context);
     files::DeviceFileSystem* fileSystem = impl->fileSystem.get();
     impl->kernel->setHooks(kernel::Kernel::Hooks{
         [](kernel::SimThread& thread) { user::onThreadEnded(thread); },
@@ -167,8 +159,6 @@ Machine::~Machine() {
     hardware::setCurrentHardware(nullptr);
     files::setCurrentFileSystem(nullptr);
     setCurrentRegistry(nullptr);
-    std::error_code error;
-    std::filesystem::remove_all(m_impl->moduleCopies, error);
 }
 
 const MachineConfig& Machine::config() const {

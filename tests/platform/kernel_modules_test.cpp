@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/host/machine.h"
 #include "support/booted_machine.h"
@@ -41,6 +43,79 @@ TEST_F(ModulesTest, TwoCopiesOfAProgramHaveTheirOwnGlobals) {
 
 TEST_F(ModulesTest, LibraryExportsAreFoundByNameAndByOrdinal) {
     ASSERT_TRUE(machine->launch(u"counter", u"library").ok());
+    machine->runFor(2000);
+    EXPECT_EQ(exitCodes(), (std::vector<DWORD>{1042}));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<char> readBytes(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::filesystem::path& file, const std::vector<char>& bytes) {
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(ModulesTest, ADamagedModuleFailsToStartWithAnEventAndTheHandsetGoesOn) {
+    std::filesystem::path windows = machine.image() / platform::kImageFilesFolder / "Windows";
+    const std::vector<char> program = readBytes(windows / "counter.exe");
+    ASSERT_GT(program.size(), 4096u);
+    struct Damage {
+        const char* what;
+        std::vector<char> bytes;
+    };
+    auto cut = [&](std::size_t size) { return std::vector<char>(program.begin(), program.begin() + size); };
+    std::vector<char> otherMachine = program;
+    otherMachine[18] = 0x28; // an ARM module
+    std::vector<char> headersAway = program;
+    std::fill(headersAway.begin() + 32, headersAway.begin() + 40, '\x7f'); // program headers far away
+    const Damage damages[] = {
+        {"cut to half its size", cut(program.size() / 2)},
+        {"cut just short of its end", cut(program.size() - 1)},
+        {"cut inside its header", cut(40)},
+        {"empty", {}},
+        {"a text file", {'h', 'e', 'l', 'l', 'o'}},
+        {"for another processor", otherMachine},
+        {"program headers outside the file", headersAway},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        writeBytes(windows / "broken.exe", damage.bytes);
+        auto launched = machine->launch(u"\\Windows\\broken.exe", u"");
+        ASSERT_FALSE(launched.ok());
+        EXPECT_NE(launched.error().find("is not a program"), std::string::npos) << launched.error();
+        auto entries = machine->events().entries();
+        ASSERT_GE(entries.size(), 2u);
+        EXPECT_EQ(entries[entries.size() - 2].text.rfind("module damaged \\Windows\\broken.exe: ", 0), 0u)
+            << entries[entries.size() - 2].text;
+        EXPECT_EQ(entries.back().text, "start failed \\Windows\\broken.exe \"\" error 193");
+    }
+    // The handset still runs programs after all of that.
+    ASSERT_TRUE(machine->launch(u"counter", u"").ok());
+    machine->runFor(2000);
+    EXPECT_EQ(exitCodes(), (std::vector<DWORD>{1000}));
+}
+
+TEST_F(ModulesTest, LoadingModulesLeavesNothingInTheHostsTemporaryFolder) {
+    auto entries = [] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+            if (entry.path().filename().string().rfind("handset-modules", 0) == 0) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    };
+    auto before = entries();
+    ASSERT_TRUE(machine->launch(u"counter", u"library").ok());
+    machine->runFor(100);
+    EXPECT_EQ(entries(), before) << "a killed handset would leave what is there now";
     machine->runFor(2000);
     EXPECT_EQ(exitCodes(), (std::vector<DWORD>{1042}));
 }
