@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "device/programs/media.h"
@@ -101,11 +103,11 @@ std::filesystem::path moduleDirectory() {
 #endif
 }
 
-platform::Status prepareImage(const std::filesystem::path& imageDir) {
+namespace {
+
+/// Fills a new image folder: the device's folders, the built programs, ring tones, the registry.
+platform::Status fillImage(const std::filesystem::path& imageDir) {
     std::error_code error;
-    if (std::filesystem::exists(imageDir, error)) {
-        return platform::Ok{};
-    }
     std::filesystem::path files = imageDir / platform::kImageFilesFolder;
     for (const char* folder : kFolders) {
         std::filesystem::create_directories(files / folder, error);
@@ -134,6 +136,54 @@ platform::Status prepareImage(const std::filesystem::path& imageDir) {
         return platform::Error{store.error()};
     }
     return writeRegistryDefaults(*store.value());
+}
+
+constexpr std::string_view kPartialImageMark = ".partial-";
+
+/// The folder beside imageDir in which a new image is made: ".NAME.partial-XXXXXX".
+std::string partialImagePrefix(const std::filesystem::path& imageDir) {
+    return "." + imageDir.filename().string() + std::string(kPartialImageMark);
+}
+
+/// Removes what earlier attempts to make this image left behind when they were killed.
+void removePartialImages(const std::filesystem::path& imageDir) {
+    std::error_code error;
+    std::filesystem::path parent = imageDir.parent_path().empty() ? "." : imageDir.parent_path();
+    std::string prefix = partialImagePrefix(imageDir);
+    for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            std::filesystem::remove_all(entry.path(), error);
+        }
+    }
+}
+
+} // namespace
+
+platform::Status prepareImage(const std::filesystem::path& imageDir) {
+    std::error_code error;
+    if (std::filesystem::exists(imageDir, error)) {
+        return platform::Ok{};
+    }
+    // The image is made in a folder of its own beside the target and moved into place only when it
+    // is complete, so a kill or a full disk halfway never leaves a half-made image that would boot.
+    std::filesystem::path target = imageDir.filename().empty() ? imageDir.parent_path() : imageDir;
+    removePartialImages(target);
+    std::filesystem::path parent = target.parent_path().empty() ? "." : target.parent_path();
+    std::string pattern = (parent / (partialImagePrefix(target) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) {
+        return platform::Error{"cannot make an image beside " + target.string() + ": " +
+                               std::strerror(errno)};
+    }
+    std::filesystem::path partial = pattern;
+    platform::Status filled = fillImage(partial);
+    if (filled.ok() && ::rename(partial.c_str(), target.c_str()) != 0) {
+        filled = platform::Error{"cannot move the new image into " + target.string() + ": " +
+                                 std::strerror(errno)};
+    }
+    if (!filled.ok()) {
+        std::filesystem::remove_all(partial, error);
+    }
+    return filled;
 }
 
 void registerBuiltins(platform::Machine& machine) {

@@ -12,8 +12,10 @@ namespace device {
 std::filesystem::path registryStorePath(const std::filesystem::path& imageDir);
 
 /// Makes a fresh default image in imageDir when the folder does not exist: the device's folders,
-/// its registry defaults, and the system's deliverables copied into \Windows. An existing folder
-/// is left as it is.
+/// its registry defaults, and the system's deliverables copied into \Windows. The image is made in
+/// a folder beside imageDir and moved into place when complete, so imageDir is either absent or a
+/// whole image, whatever happens halfway (what a killed attempt left is removed by the next one).
+/// An existing folder is left as it is.
 platform::Status prepareImage(const std::filesystem::path& imageDir);
 
 /// Where the built deliverables are found: HANDSET_MODULE_DIR in the environment, else the

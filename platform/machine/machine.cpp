@@ -95,7 +95,8 @@ Result<std::unique_ptr<Machine>> Machine::boot(const MachineConfig& config) {
     kernel::ContextScope bound(*impl->context);
     impl->config = config;
     // The running device keeps its store to itself: a second handset on the same image is refused.
-    auto store = RegistryStore::open(config.imageDir / kImageRegistryFile, RegistryStore::Sharing::Exclusive);
+    auto store = RegistryStore::open(config.imageDir / kImageRegistryFile, RegistryStore::Sharing::Exclusive,
+                                     RegistryStore::WhenMissing::Refuse);
     if (!store.ok()) {
         return Error{store.error()};
     }

@@ -233,8 +233,8 @@ RegistryStore::~RegistryStore() {
     }
 }
 
-Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem::path& file,
-                                                           Sharing sharing) {
+Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem::path& file, Sharing sharing,
+                                                           WhenMissing missing) {
     std::error_code error;
     bool exists = std::filesystem::exists(file, error);
     if (error) {
@@ -247,6 +247,17 @@ Result<std::unique_ptr<RegistryStore>> RegistryStore::open(const std::filesystem
         if (auto problem = checkFileShape(file)) {
             return Error{describe(file, *problem)};
         }
+        // The store writes the file and its journal beside it; either refused makes every write fail.
+        std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+        for (const std::filesystem::path& needed : {file, folder}) {
+            if (::access(needed.c_str(), W_OK) != 0) {
+                return Error{describe(file, "is read-only (" + needed.string() + ": " +
+                                                std::generic_category().message(errno) + ")")};
+            }
+        }
+    } else if (missing == WhenMissing::Refuse) {
+        return Error{
+            describe(file, "is missing: the image is damaged (a store is never made afresh for it)")};
     } else if (Status created = createFresh(file); !created) {
         return Error{created.error()};
     }
@@ -522,9 +533,10 @@ LONG RegistryStore::openGroup() {
 void RegistryStore::readFreeSpace() {
     struct statvfs space {};
     std::filesystem::path folder = m_file.parent_path();
-    m_freeBytes = ::statvfs(folder.empty() ? "." : folder.c_str(), &space) == 0
-                      ? static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize)
-                      : UINT64_MAX;
+    m_freeBytes =
+        ::statvfs(folder.empty() ? "." : folder.c_str(), &space) == 0
+            ? static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize)
+            : UINT64_MAX;
 }
 
 bool RegistryStore::hasRoomFor(std::size_t payloadBytes) {

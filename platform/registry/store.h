@@ -56,12 +56,16 @@ class PLATFORM_API RegistryStore {
     /// Exclusive: the file is this store's alone until it is closed (a running device); another
     /// open fails as busy, and the store may keep what it has read (key ids) between calls.
     enum class Sharing { Shared, Exclusive };
+    /// Whether a missing file is made afresh (a new image) or refused (an image that had a store).
+    enum class WhenMissing { Create, Refuse };
 
-    /// Opens the store in file, or creates a fresh one when the file does not exist. A file that is
-    /// not a sound registry store (not a database, damaged, another schema, an unknown version)
-    /// fails with a message that names it; it is never replaced or rewritten.
+    /// Opens the store in file, or creates a fresh one when the file does not exist and that is
+    /// allowed. A file that is not a sound registry store (not a database, damaged, another schema,
+    /// an unknown version) or that cannot be written fails with a message that names it; it is
+    /// never replaced or rewritten.
     static Result<std::unique_ptr<RegistryStore>> open(const std::filesystem::path& file,
-                                                       Sharing sharing = Sharing::Shared);
+                                                       Sharing sharing = Sharing::Shared,
+                                                       WhenMissing missing = WhenMissing::Create);
     /// Commits what is pending and closes the file. Every handle of the store becomes invalid.
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
