@@ -2,6 +2,8 @@
 // turns into a call to the module that does the work. Every handled message returns 0.
 #include "main_window.h"
 
+#include <vector>
+
 #include "add_sender_contact.h"
 #include "business_card.h"
 #include "divert_list_dialog.h"
@@ -79,10 +81,41 @@ void hookWindow(HWND window, WNDPROC hook, WNDPROC& previousProcedure) {
         reinterpret_cast<WNDPROC>(SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(hook)));
 }
 
+// The modal dialogs run from here, innermost last. Their loops nest, so they end in reverse order.
+struct RunningDialog {
+    int templateId;
+    DLGPROC dialogProc;
+    HWND dialog;
+};
+std::vector<RunningDialog> runningDialogs;
+
+// Hands each message to the procedure of its dialog. A dialog's first message comes while it is
+// being created, before it has been matched to its entry, which is then the innermost one.
+INT_PTR runningDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    for (RunningDialog& running : runningDialogs) {
+        if (running.dialog == dialog)
+            return running.dialogProc(dialog, message, wParam, lParam);
+    }
+    if (runningDialogs.empty() || runningDialogs.back().dialog != nullptr)
+        return FALSE;
+    runningDialogs.back().dialog = dialog;
+    return runningDialogs.back().dialogProc(dialog, message, wParam, lParam);
+}
+
 // The modal dialogs end with 1 when they changed something; -1 means the dialog could not be
-// created at all, which is treated like a dialog that changed nothing.
+// created at all, which is treated like a dialog that changed nothing. A request for a dialog that
+// is open already brings that one forward and changes nothing: its own ok will do what it does.
 int runDialog(int templateId, HWND owner, DLGPROC dialogProc) {
-    int result = DialogBoxParam(programInstance, MAKEINTRESOURCE(templateId), owner, dialogProc, 0);
+    for (const RunningDialog& running : runningDialogs) {
+        if (running.templateId == templateId) {
+            if (running.dialog != nullptr)
+                bringToForeground(running.dialog);
+            return 0;
+        }
+    }
+    runningDialogs.push_back(RunningDialog{templateId, dialogProc, nullptr});
+    int result = DialogBoxParam(programInstance, MAKEINTRESOURCE(templateId), owner, runningDialogProc, 0);
+    runningDialogs.pop_back();
     return result == -1 ? 0 : result;
 }
 
