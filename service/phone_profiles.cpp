@@ -78,11 +78,11 @@ void loadPhoneProfile(int index) {
         return;
     readTextField(key, u"Name", profileRecord.name, PROFILE_NAME_UNITS);
     readTextField(key, u"Sound", profileRecord.sound, PROFILE_SOUND_UNITS);
-    readDwordValue(key, u"SYSVOL", &profileRecord.systemVolume);
-    readDwordValue(key, u"PHNVOL", &profileRecord.ringerVolume);
-    readDwordValue(key, u"RINGTYPE", &profileRecord.ringType);
+    readFourByteValue(key, u"SYSVOL", &profileRecord.systemVolume);
+    readFourByteValue(key, u"PHNVOL", &profileRecord.ringerVolume);
+    readFourByteValue(key, u"RINGTYPE", &profileRecord.ringType);
     std::int32_t vibrate = 0;
-    if (readDwordValue(key, u"VIBRATE", &vibrate))
+    if (readFourByteValue(key, u"VIBRATE", &vibrate))
         profileRecord.vibrate = vibrate != 0 ? 1 : 0;
     RegCloseKey(key);
 }

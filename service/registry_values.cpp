@@ -24,6 +24,15 @@ bool readDwordValue(HKEY key, const WCHAR* name, std::int32_t* value) {
     return true;
 }
 
+bool readFourByteValue(HKEY key, const WCHAR* name, std::int32_t* value) {
+    DWORD data = 0;
+    DWORD size = sizeof(data);
+    if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS)
+        return false;
+    *value = static_cast<std::int32_t>(data);
+    return true;
+}
+
 void writeTextValue(HKEY key, const WCHAR* name, const WCHAR* text) {
     DWORD size = static_cast<DWORD>((lstrlen(text) + 1) * sizeof(WCHAR));
     RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size);

@@ -25,6 +25,10 @@ bool readTextValue(HKEY key, const WCHAR* name, WCHAR* text, int units);
 // Reads a 32-bit value of whatever type; anything but exactly four bytes counts as absent, and
 // value is left as it was.
 bool readDwordValue(HKEY key, const WCHAR* name, std::int32_t* value);
+// Reads a value of whatever type into a four-byte buffer cleared first: a stored value of up to
+// four bytes fits and fills the buffer's first bytes; a longer one counts as absent, and value is
+// left as it was.
+bool readFourByteValue(HKEY key, const WCHAR* name, std::int32_t* value);
 // Writes text as REG_SZ, its terminator included.
 void writeTextValue(HKEY key, const WCHAR* name, const WCHAR* text);
 // Writes value as REG_DWORD and returns what the registry answered.

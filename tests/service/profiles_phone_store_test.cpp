@@ -67,18 +67,20 @@ TEST_F(PhoneProfileStore, EachValueLoadsOnItsOwnAndVibrateBecomesOneOrZero) {
     writeProfileKey(4, [](HKEY key) {
         writeTextValue(key, u"Name", u"Car");
         writeTextValue(key, u"Sound", u"Beep.wav");
-        // A number of the wrong size counts as missing.
+        // A number stored in fewer than four bytes fits the four-byte buffer and is read; one of
+        // more bytes does not fit and counts as missing.
         const BYTE shortNumber[2] = {9, 0};
-        RegSetValueEx(key, u"SYSVOL", 0, REG_DWORD, shortNumber, sizeof(shortNumber));
-        writeNumberValue(key, u"PHNVOL", 3);
+        RegSetValueEx(key, u"SYSVOL", 0, REG_BINARY, shortNumber, sizeof(shortNumber));
+        const BYTE longNumber[5] = {3, 0, 0, 0, 0};
+        RegSetValueEx(key, u"PHNVOL", 0, REG_DWORD, longNumber, sizeof(longNumber));
         writeNumberValue(key, u"RINGTYPE", 5);
         writeNumberValue(key, u"VIBRATE", 7);
     });
     PhoneProfile loaded = load(4);
     EXPECT_EQ(std::u16string(loaded.name), u"Car");
     EXPECT_EQ(std::u16string(loaded.sound), u"Beep.wav");
-    EXPECT_EQ(loaded.systemVolume, 0);
-    EXPECT_EQ(loaded.ringerVolume, 3);
+    EXPECT_EQ(loaded.systemVolume, 9);
+    EXPECT_EQ(loaded.ringerVolume, 0);
     EXPECT_EQ(loaded.ringType, 5);
     EXPECT_EQ(loaded.vibrate, 1);
 
@@ -87,8 +89,8 @@ TEST_F(PhoneProfileStore, EachValueLoadsOnItsOwnAndVibrateBecomesOneOrZero) {
                                                           "key HKCU\\Software\\Norv\\NorvPlus\\P4\n"
                                                           "value \"Name\" sz \"Car\"\n"
                                                           "value \"Sound\" sz \"Beep.wav\"\n"
-                                                          "value \"SYSVOL\" dword 0x00000000\n"
-                                                          "value \"PHNVOL\" dword 0x00000003\n"
+                                                          "value \"SYSVOL\" dword 0x00000009\n"
+                                                          "value \"PHNVOL\" dword 0x00000000\n"
                                                           "value \"RINGTYPE\" dword 0x00000005\n"
                                                           "value \"VIBRATE\" dword 0x00000001\n");
 }
