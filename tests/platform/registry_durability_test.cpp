@@ -24,21 +24,6 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes) {
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-DWORD readDword(HKEY root, const char16_t* path, const char16_t* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return 0xDEADBEEF;
-    }
-    DWORD value = 0xDEADBEEF;
-    DWORD size = sizeof value;
-    if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
-        ERROR_SUCCESS) {
-        value = 0xDEADBEEF;
-    }
-    RegCloseKey(key);
-    return value;
-}
-
 class RegistryDurability : public RegistryTest {};
 
 TEST_F(RegistryDurability, ValuesWrittenBeforeCloseAreThereAfterReopen) {

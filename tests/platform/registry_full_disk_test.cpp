@@ -18,21 +18,6 @@ namespace {
 
 using platform::RegistryStore;
 
-DWORD readDword(HKEY root, const char16_t* path, const char16_t* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return 0xDEADBEEF;
-    }
-    DWORD value = 0xDEADBEEF;
-    DWORD size = sizeof value;
-    if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
-        ERROR_SUCCESS) {
-        value = 0xDEADBEEF;
-    }
-    RegCloseKey(key);
-    return value;
-}
-
 bool keyExists(HKEY root, const char16_t* path) {
     HKEY key = nullptr;
     if (RegOpenKeyEx(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
@@ -188,12 +173,7 @@ class RegistryFullDisk : public RegistryTest {
         if (!m_disk->mounted()) {
             GTEST_SKIP() << "mounting a small file system needs root";
         }
-        auto opened =
-            RegistryStore::open(m_folder / "disk" / "registry.db", RegistryStore::Sharing::Exclusive);
-        ASSERT_TRUE(opened.ok()) << opened.error();
-        m_store = std::move(opened.value());
-        m_store->setCommitReporter([this](const std::string& line) { m_reports.push_back(line); });
-        platform::setCurrentRegistry(m_store.get());
+        reopenOnDisk();
     }
     void TearDown() override {
         close();
@@ -206,6 +186,7 @@ class RegistryFullDisk : public RegistryTest {
             RegistryStore::open(m_folder / "disk" / "registry.db", RegistryStore::Sharing::Exclusive);
         ASSERT_TRUE(opened.ok()) << opened.error();
         m_store = std::move(opened.value());
+        m_store->setCommitReporter([this](const std::string& line) { m_reports.push_back(line); });
         platform::setCurrentRegistry(m_store.get());
     }
 

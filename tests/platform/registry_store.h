@@ -55,6 +55,22 @@ class RegistryTest : public ::testing::Test {
                              static_cast<DWORD>((terminated.size() + 1) * sizeof(char16_t)));
     }
 
+    /// A four-byte value read through the registry calls; 0xDEADBEEF when it cannot be read.
+    static DWORD readDword(HKEY root, const char16_t* path, const char16_t* name) {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return 0xDEADBEEF;
+        }
+        DWORD value = 0xDEADBEEF;
+        DWORD size = sizeof value;
+        if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS) {
+            value = 0xDEADBEEF;
+        }
+        RegCloseKey(key);
+        return value;
+    }
+
     static LONG setDword(HKEY key, const char16_t* name, DWORD value) {
         return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     }
