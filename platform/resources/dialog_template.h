@@ -1,4 +1,5 @@
-// Reads a dialog template resource (layout in resource_format.h), for the dialog manager.
+// Dialog template resources (layout in resource_format.h): read for the dialog manager, written
+// by the resource compiler, both through one description of the layout.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@ struct DialogControlTemplate {
     DWORD style = 0;
     DWORD exStyle = 0;
     DialogRect rect;
+    bool operator==(const DialogControlTemplate&) const = default;
 };
 
 struct DialogTemplate {
@@ -46,9 +48,15 @@ struct DialogTemplate {
     std::u16string menuName;  // empty: none; "#123" for a menu named by id
     bool extended = false;    // written from DIALOGEX
     std::vector<DialogControlTemplate> controls;
+    bool operator==(const DialogTemplate&) const = default;
 };
 
 /// The template in a dialog resource's data; nothing when the data is damaged.
 std::optional<DialogTemplate> parseDialogTemplate(std::span<const std::uint8_t> data);
+
+/// The resource data of a template, as parseDialogTemplate reads it back; nothing when a field
+/// does not fit its stored width (coordinates and sizes outside -32768..32767, a font size or
+/// weight outside 0..65535, more than 65535 controls, a string longer than 65535 units).
+std::optional<std::vector<std::uint8_t>> writeDialogTemplate(const DialogTemplate& dialog);
 
 } // namespace platform::resources

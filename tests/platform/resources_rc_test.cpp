@@ -81,6 +81,13 @@ TEST_F(RcTest, ScriptFaultsNameFileAndLineAndLeaveNoOutput) {
         {"#define A B\n#define B A\nSTRINGTABLE { A \"x\" }\n", "2: 'A' is defined in terms of itself"},
         {"STRINGTABLE { 1 \"\xC3\x28\" }\n", "1: string is not valid UTF-8"},
         {"STRINGTABLE { 1 2 }\n", "1: expected the text of string 1"},
+        // Constants come from the platform's public headers: a name they lack is undefined, and
+        // one whose value is not a number is named at its use, never taken as zero.
+        {"STRINGTABLE\nBEGIN\n WS_NOSUCHSTYLE \"x\"\nEND\n", "3: undefined name 'WS_NOSUCHSTYLE'"},
+        {"\nSTRINGTABLE { WC_LISTVIEW \"x\" }\n",
+         "2: 'WC_LISTVIEW' of the platform's headers is not a number"},
+        {"STRINGTABLE { CW_USEDEFAULT \"x\" }\n",
+         "1: 'CW_USEDEFAULT' of the platform's headers is not a number"},
     };
     for (const Case& c : cases) {
         write("bad.rc", c.script);

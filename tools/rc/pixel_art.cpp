@@ -5,11 +5,13 @@
 #include <optional>
 #include <sstream>
 
-#include "byte_writer.h"
 #include "lexer.h"
+#include "resources/byte_writer.h"
 #include "resources/resource_format.h"
 
 namespace rc {
+
+using platform::resources::ByteWriter;
 
 namespace {
 

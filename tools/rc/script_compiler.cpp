@@ -5,18 +5,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "byte_writer.h"
 #include "pixel_art.h"
 #include "platform/host/utf.h"
-#include "platform_constants.h"
+#include "preprocessor.h"
+#include "resources/byte_writer.h"
 #include "resources/resource_format.h"
 
 namespace rc {
 
-namespace {
+using platform::resources::ByteWriter;
 
-constexpr int kMaxIncludeDepth = 16;
-constexpr int kMaxMacroDepth = 32;
+namespace {
 
 std::string upper(std::string text) {
     for (char& c : text) {
@@ -96,120 +95,28 @@ std::vector<std::uint8_t> utf16Bytes(std::u16string_view text) {
 
 } // namespace
 
-// The tokens of one script or header with its preprocessor directives carried out and the
-// regions that #ifdef and its kin leave out skipped.
-class ScriptCompiler::Source : public TokenStream {
-  public:
-    struct Condition {
-        bool active;
-        bool parentActive;
-        bool seenElse;
-        int line;
-    };
-
-    Source(ScriptCompiler& compiler, std::filesystem::path path, std::string text, bool isHeader, int depth)
-        : m_compiler(compiler), m_path(std::move(path)), m_lexer(m_path.string(), std::move(text)),
-          m_isHeader(isHeader), m_depth(depth) {}
-
-    Token next() override {
-        if (m_hasPeeked) {
-            m_hasPeeked = false;
-            return std::move(m_peeked);
-        }
-        return fetch();
-    }
-
-    const Token& peek() override {
-        if (!m_hasPeeked) {
-            m_peeked = fetch();
-            m_hasPeeked = true;
-        }
-        return m_peeked;
-    }
-
-    const std::string& fileName() const override { return m_lexer.fileName(); }
-
-    const std::filesystem::path& path() const { return m_path; }
-    int depth() const { return m_depth; }
-    bool active() const { return m_conditions.empty() || m_conditions.back().active; }
-    std::vector<Condition>& conditions() { return m_conditions; }
-
-  private:
-    Token fetch() {
-        while (true) {
-            Token token = m_lexer.next();
-            if (token.kind == TokenKind::Directive) {
-                m_compiler.handleDirective(*this, token);
-                continue;
-            }
-            if (token.kind == TokenKind::End) {
-                if (!m_conditions.empty()) {
-                    fail(m_conditions.back().line, "#if without #endif");
-                }
-                return token;
-            }
-            if (!active()) {
-                continue;
-            }
-            if (m_isHeader) {
-                fail(token.line,
-                     "an included header may only hold preprocessor lines, found " + describe(token));
-            }
-            return token;
-        }
-    }
-
-    ScriptCompiler& m_compiler;
-    std::filesystem::path m_path;
-    Lexer m_lexer;
-    bool m_isHeader;
-    int m_depth;
-    std::vector<Condition> m_conditions;
-    bool m_hasPeeked = false;
-    Token m_peeked;
-};
-
-ScriptCompiler::ScriptCompiler(std::filesystem::path script) : m_script(std::move(script)) {}
+ScriptCompiler::ScriptCompiler(std::filesystem::path script)
+    : m_script(std::move(script)), m_preprocessor(m_script.parent_path()) {}
 
 std::vector<Resource> ScriptCompiler::compile() {
     m_resources.clear();
-    m_macros.clear();
-    m_dependencies.clear();
-    compileFile(m_script, false, 0);
-    return std::move(m_resources);
-}
-
-std::string ScriptCompiler::readFile(const std::filesystem::path& path, TokenStream* from, int line) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::string message = "cannot open file '" + path.string() + "'";
-        if (from) {
-            from->fail(line, message);
-        }
-        throw CompileError(path.string(), 0, message);
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    m_dependencies.push_back(path);
-    return text.str();
-}
-
-void ScriptCompiler::compileFile(const std::filesystem::path& path, bool isHeader, int depth) {
-    Source source(*this, path, readFile(path, nullptr, 0), isHeader, depth);
+    m_preprocessor = Preprocessor(m_script.parent_path());
+    m_preprocessor.addPlatformHeaders(RC_PLATFORM_HEADERS);
+    PreprocessedScript source(m_preprocessor, m_script);
     while (true) {
         Token token = source.next();
         if (token.kind == TokenKind::End) {
-            return;
+            return std::move(m_resources);
         }
         if (isWord(token, "STRINGTABLE")) {
             compileStringTable(source);
         } else if (isWord(token, "LANGUAGE")) {
             // One language per module: the statement is accepted and its ids checked, nothing more.
-            expression(source, source.next(), 0);
+            expression(source, source.next());
             if (isPunctuation(source.peek(), ',')) {
                 source.next();
             }
-            expression(source, source.next(), 0);
+            expression(source, source.next());
         } else if (token.kind == TokenKind::Identifier || token.kind == TokenKind::Number ||
                    token.kind == TokenKind::String || isPunctuation(token, '(')) {
             compileFileResource(source, token);
@@ -219,105 +126,7 @@ void ScriptCompiler::compileFile(const std::filesystem::path& path, bool isHeade
     }
 }
 
-void ScriptCompiler::handleDirective(Source& source, const Token& directive) {
-    auto& conditions = source.conditions();
-    const std::string& word = directive.text;
-    Lexer arguments(source.path().string(), directive.arguments, directive.line);
-
-    if (word == "ifdef" || word == "ifndef" || word == "if") {
-        bool parentActive = source.active();
-        bool value = false;
-        if (word == "if") {
-            value = parentActive && expression(arguments, arguments.next(), 0) != 0;
-        } else {
-            Token name = arguments.next();
-            if (name.kind != TokenKind::Identifier) {
-                source.fail(directive.line, "#" + word + " needs a name");
-            }
-            value = m_macros.contains(name.text) == (word == "ifdef");
-        }
-        conditions.push_back({parentActive && value, parentActive, false, directive.line});
-        return;
-    }
-    if (word == "else") {
-        if (conditions.empty() || conditions.back().seenElse) {
-            source.fail(directive.line, "#else without #if");
-        }
-        auto& condition = conditions.back();
-        condition.active = condition.parentActive && !condition.active;
-        condition.seenElse = true;
-        return;
-    }
-    if (word == "endif") {
-        if (conditions.empty()) {
-            source.fail(directive.line, "#endif without #if");
-        }
-        conditions.pop_back();
-        return;
-    }
-    if (!source.active()) {
-        return;
-    }
-    if (word == "define") {
-        Token name = arguments.next();
-        if (name.kind != TokenKind::Identifier) {
-            source.fail(directive.line, "#define needs a name");
-        }
-        std::string rest = directive.arguments.substr(name.text.size());
-        if (rest.starts_with("(")) {
-            source.fail(directive.line, "macros with parameters are not supported");
-        }
-        auto first = rest.find_first_not_of(" \t");
-        std::string value = first == std::string::npos ? std::string() : rest.substr(first);
-        auto existing = m_macros.find(name.text);
-        if (existing != m_macros.end() && existing->second.value != value) {
-            source.fail(directive.line, name.text + " redefined (first defined at " + existing->second.file +
-                                            ":" + std::to_string(existing->second.line) + ")");
-        }
-        m_macros[name.text] = Macro{value, source.path().string(), directive.line};
-        return;
-    }
-    if (word == "undef") {
-        m_macros.erase(arguments.next().text);
-        return;
-    }
-    if (word == "include") {
-        const std::string& target = directive.arguments;
-        if (target.starts_with("<")) {
-            // The platform's own headers: the names scripts use from them are known here already.
-            return;
-        }
-        if (target.size() < 2 || !target.starts_with("\"") || target.find('"', 1) != target.size() - 1) {
-            source.fail(directive.line, "#include needs a file name in quotes");
-        }
-        std::string file = target.substr(1, target.size() - 2);
-        std::replace(file.begin(), file.end(), '\\', '/');
-        if (source.depth() >= kMaxIncludeDepth) {
-            source.fail(directive.line, "includes nested too deeply");
-        }
-        std::filesystem::path path = source.path().parent_path() / file;
-        if (!std::filesystem::exists(path)) {
-            std::filesystem::path besideScript = m_script.parent_path() / file;
-            if (!std::filesystem::exists(besideScript)) {
-                source.fail(directive.line, "cannot open include file '" + file + "'");
-            }
-            path = besideScript;
-        }
-        readFile(path, &source, directive.line); // fails here, at the #include, if unreadable
-        m_dependencies.pop_back();
-        compileFile(path, true, source.depth() + 1);
-        return;
-    }
-    if (word == "pragma") {
-        return;
-    }
-    if (word == "error") {
-        source.fail(directive.line, "#error " + directive.arguments);
-    }
-    source.fail(directive.line, "unknown directive #" + word);
-}
-
-void ScriptCompiler::compileStringTable(Source& source) {
+void ScriptCompiler::compileStringTable(TokenStream& source) {
     while (true) {
         Token token = source.next();
         if (isBegin(token)) {
@@ -327,15 +136,15 @@ void ScriptCompiler::compileStringTable(Source& source) {
             continue;
         }
         if (isWord(token, "LANGUAGE")) {
-            expression(source, source.next(), 0);
+            expression(source, source.next());
             if (isPunctuation(source.peek(), ',')) {
                 source.next();
             }
-            expression(source, source.next(), 0);
+            expression(source, source.next());
             continue;
         }
         if (isWord(token, "CHARACTERISTICS") || isWord(token, "VERSION")) {
-            expression(source, source.next(), 0);
+            expression(source, source.next());
             continue;
         }
         if (token.kind == TokenKind::Identifier) {
@@ -366,11 +175,11 @@ void ScriptCompiler::compileStringTable(Source& source) {
     }
 }
 
-void ScriptCompiler::compileFileResource(Source& source, const Token& first) {
+void ScriptCompiler::compileFileResource(TokenStream& source, const Token& first) {
     auto unknownKeyword = [&] { source.fail(first.line, "unknown keyword '" + first.text + "'"); };
     const Token& afterName = source.peek();
     bool firstIsWord = first.kind == TokenKind::Identifier;
-    if (firstIsWord && !m_macros.contains(first.text) &&
+    if (firstIsWord && !m_preprocessor.isDefined(first.text) &&
         (afterName.kind == TokenKind::End || afterName.kind == TokenKind::Punctuation || isBegin(afterName) ||
          isEnd(afterName))) {
         unknownKeyword();
@@ -416,75 +225,13 @@ void ScriptCompiler::compileFileResource(Source& source, const Token& first) {
     }
     std::string relative = platform::toUtf8(file.string);
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    std::string bytes = readFile(m_script.parent_path() / relative, &source, file.line);
+    std::string bytes = m_preprocessor.readFile(m_script.parent_path() / relative, &source, file.line);
     addResource(source, first.line,
                 Resource{type, name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
 }
 
-std::uint32_t ScriptCompiler::expression(TokenStream& tokens, const Token& first, int depth) {
-    std::uint32_t value = primary(tokens, first, depth);
-    while (true) {
-        const Token& op = tokens.peek();
-        if (!isPunctuation(op, '+') && !isPunctuation(op, '-') && !isPunctuation(op, '|')) {
-            return value;
-        }
-        char c = op.text[0];
-        tokens.next();
-        std::uint32_t right = primary(tokens, tokens.next(), depth);
-        value = c == '+' ? value + right : c == '-' ? value - right : value | right;
-    }
-}
-
-std::uint32_t ScriptCompiler::primary(TokenStream& tokens, const Token& first, int depth) {
-    if (first.kind == TokenKind::Number) {
-        return first.number;
-    }
-    if (first.kind == TokenKind::Identifier) {
-        return macroValue(tokens, first, depth);
-    }
-    if (isPunctuation(first, '(')) {
-        std::uint32_t value = expression(tokens, tokens.next(), depth);
-        Token close = tokens.next();
-        if (!isPunctuation(close, ')')) {
-            tokens.fail(close.line, "expected ')', found " + describe(close));
-        }
-        return value;
-    }
-    if (isPunctuation(first, '-')) {
-        return 0u - primary(tokens, tokens.next(), depth);
-    }
-    if (isPunctuation(first, '~')) {
-        return ~primary(tokens, tokens.next(), depth);
-    }
-    tokens.fail(first.line, "expected a number or a name, found " + describe(first));
-}
-
-std::uint32_t ScriptCompiler::macroValue(TokenStream& tokens, const Token& name, int depth) {
-    auto found = m_macros.find(name.text);
-    if (found == m_macros.end()) {
-        if (auto constant = platformConstant(name.text)) {
-            return *constant;
-        }
-        tokens.fail(name.line, "undefined name '" + name.text + "'");
-    }
-    if (depth >= kMaxMacroDepth) {
-        tokens.fail(name.line, "'" + name.text + "' is defined in terms of itself");
-    }
-    const Macro& macro = found->second;
-    Lexer value(macro.file, macro.value, macro.line);
-    Token first = value.next();
-    if (first.kind == TokenKind::End) {
-        tokens.fail(name.line, "'" + name.text + "' has no value");
-    }
-    std::uint32_t result = expression(value, first, depth + 1);
-    if (value.peek().kind != TokenKind::End) {
-        value.fail(macro.line, "the value of '" + name.text + "' is not a number");
-    }
-    return result;
-}
-
 std::uint16_t ScriptCompiler::resourceId(TokenStream& tokens, const Token& first) {
-    std::uint32_t value = expression(tokens, first, 0);
+    std::uint32_t value = expression(tokens, first);
     if (value > 0xFFFF) {
         tokens.fail(first.line, "id " + std::to_string(value) + " is out of range (0 to 65535)");
     }
@@ -494,7 +241,7 @@ std::uint16_t ScriptCompiler::resourceId(TokenStream& tokens, const Token& first
 ResourceKey ScriptCompiler::resourceKey(TokenStream& tokens, const Token& first) {
     // The platform's compiler makes a word that is not #defined a name, in capitals; names
     // compare without regard to case anyway.
-    if (first.kind == TokenKind::Identifier && !m_macros.contains(first.text)) {
+    if (first.kind == TokenKind::Identifier && !m_preprocessor.isDefined(first.text)) {
         return ResourceKey{0, platform::fromUtf8(upper(first.text))};
     }
     if (first.kind == TokenKind::String) {
@@ -520,7 +267,8 @@ void ScriptCompiler::addResource(TokenStream& tokens, int line, Resource resourc
 }
 
 // ICON and BITMAP: a picture drawn as text (pixel_art.h).
-void ScriptCompiler::compileImage(Source& source, const Token& first, ResourceKey name, const Token& type) {
+void ScriptCompiler::compileImage(TokenStream& source, const Token& first, ResourceKey name,
+                                  const Token& type) {
     bool icon = isWord(type, "ICON");
     Token file = source.next();
     while (isMemoryOption(file)) {
@@ -533,7 +281,7 @@ void ScriptCompiler::compileImage(Source& source, const Token& first, ResourceKe
     std::string relative = platform::toUtf8(file.string);
     std::replace(relative.begin(), relative.end(), '\\', '/');
     std::filesystem::path path = m_script.parent_path() / relative;
-    std::string text = readFile(path, &source, file.line);
+    std::string text = m_preprocessor.readFile(path, &source, file.line);
     std::vector<PixelImage> images = parsePixelArt(path.string(), text);
     std::vector<std::uint8_t> data;
     if (icon) {
@@ -572,7 +320,7 @@ void writeMenuItems(ByteWriter& out, const std::vector<ScriptCompiler::MenuNode>
 
 } // namespace
 
-void ScriptCompiler::compileMenu(Source& source, const Token& first, ResourceKey name) {
+void ScriptCompiler::compileMenu(TokenStream& source, const Token& first, ResourceKey name) {
     Token begin = source.next();
     while (isMemoryOption(begin)) {
         begin = source.next();
@@ -591,7 +339,7 @@ void ScriptCompiler::compileMenu(Source& source, const Token& first, ResourceKey
                 Resource{ResourceKey{resource_format::kTypeMenu, {}}, std::move(name), out.take()});
 }
 
-void ScriptCompiler::compileMenuItems(Source& source, std::vector<MenuNode>& items, int depth) {
+void ScriptCompiler::compileMenuItems(TokenStream& source, std::vector<MenuNode>& items, int depth) {
     if (depth >= static_cast<int>(resource_format::kMaxMenuDepth)) {
         source.fail(source.peek().line, "menus nested too deeply");
     }
@@ -636,7 +384,7 @@ void ScriptCompiler::compileMenuItems(Source& source, std::vector<MenuNode>& ite
                 }
                 node.text = text.string;
                 expectComma(source, "the menu item's id");
-                node.id = expression(source, source.next(), 0);
+                node.id = expression(source, source.next());
                 options(node);
             }
         } else if (isWord(token, "POPUP")) {
@@ -721,17 +469,6 @@ std::optional<std::u16string> predefinedClass(const Token& token) {
 
 } // namespace
 
-struct ScriptCompiler::DialogControl {
-    std::uint32_t style = 0;
-    std::uint32_t exStyle = 0;
-    std::int16_t x = 0, y = 0, cx = 0, cy = 0;
-    std::uint32_t id = 0;
-    bool textIsId = false;
-    std::uint16_t textId = 0;
-    std::u16string className;
-    std::u16string text;
-};
-
 void ScriptCompiler::expectComma(TokenStream& tokens, const std::string& what) {
     Token comma = tokens.next();
     if (!isPunctuation(comma, ',')) {
@@ -749,7 +486,7 @@ bool ScriptCompiler::skipComma(TokenStream& tokens) {
 
 std::int16_t ScriptCompiler::coordinate(TokenStream& tokens) {
     Token first = tokens.next();
-    auto value = static_cast<std::int32_t>(expression(tokens, first, 0));
+    auto value = static_cast<std::int32_t>(expression(tokens, first));
     if (value < -32768 || value > 32767) {
         tokens.fail(first.line, "coordinate " + std::to_string(value) + " is out of range");
     }
@@ -769,43 +506,37 @@ std::uint32_t ScriptCompiler::styleExpression(TokenStream& tokens, std::uint32_t
         first = false;
         Token term = tokens.next();
         if (isWord(term, "NOT")) {
-            value &= ~primary(tokens, tokens.next(), 0);
+            value &= ~primary(tokens, tokens.next());
         } else {
-            value |= primary(tokens, term, 0);
+            value |= primary(tokens, term);
         }
     }
 }
 
-void ScriptCompiler::compileDialog(Source& source, const Token& first, ResourceKey name, bool extended) {
+void ScriptCompiler::compileDialog(TokenStream& source, const Token& first, ResourceKey name, bool extended) {
     Token token = source.next();
     while (isMemoryOption(token)) {
         token = source.next();
     }
-    std::int16_t rect[4];
+    platform::resources::DialogTemplate dialog;
+    dialog.extended = extended;
     {
-        auto value = static_cast<std::int32_t>(expression(source, token, 0));
+        auto value = static_cast<std::int32_t>(expression(source, token));
         if (value < -32768 || value > 32767) {
             source.fail(token.line, "coordinate " + std::to_string(value) + " is out of range");
         }
-        rect[0] = static_cast<std::int16_t>(value);
+        dialog.rect.x = value;
     }
-    for (int i = 1; i < 4; ++i) {
+    for (int* side : {&dialog.rect.y, &dialog.rect.cx, &dialog.rect.cy}) {
         expectComma(source, "the dialog's position and size");
-        rect[i] = coordinate(source);
+        *side = coordinate(source);
     }
     if (extended && skipComma(source)) {
-        expression(source, source.next(), 0); // the help id: no help on this platform
+        expression(source, source.next()); // the help id: no help on this platform
     }
 
     std::optional<std::uint32_t> style;
-    std::uint32_t exStyle = 0;
     std::optional<std::u16string> caption;
-    std::uint16_t fontSize = 0;
-    std::uint16_t fontWeight = 0;
-    std::uint16_t fontItalic = 0;
-    std::u16string fontFace;
-    std::u16string className;
-    std::u16string menuName;
     while (true) {
         token = source.next();
         if (isBegin(token)) {
@@ -814,7 +545,7 @@ void ScriptCompiler::compileDialog(Source& source, const Token& first, ResourceK
         if (isWord(token, "STYLE")) {
             style = styleExpression(source, 0);
         } else if (isWord(token, "EXSTYLE")) {
-            exStyle = styleExpression(source, 0);
+            dialog.exStyle = styleExpression(source, 0);
         } else if (isWord(token, "CAPTION")) {
             Token text = source.next();
             if (text.kind != TokenKind::String) {
@@ -823,23 +554,23 @@ void ScriptCompiler::compileDialog(Source& source, const Token& first, ResourceK
             caption = text.string;
         } else if (isWord(token, "FONT")) {
             Token size = source.next();
-            std::uint32_t points = expression(source, size, 0);
+            std::uint32_t points = expression(source, size);
             if (points == 0 || points > 0x7FFF) {
                 source.fail(size.line, "font size " + std::to_string(points) + " is out of range");
             }
-            fontSize = static_cast<std::uint16_t>(points);
+            dialog.fontSize = static_cast<int>(points);
             expectComma(source, "the font's face");
             Token face = source.next();
             if (face.kind != TokenKind::String || face.string.empty()) {
                 source.fail(face.line, "expected the font's face name in quotes, found " + describe(face));
             }
-            fontFace = face.string;
+            dialog.fontFace = face.string;
             if (skipComma(source)) {
-                fontWeight = static_cast<std::uint16_t>(expression(source, source.next(), 0));
+                dialog.fontWeight = static_cast<std::uint16_t>(expression(source, source.next()));
                 if (skipComma(source)) {
-                    fontItalic = static_cast<std::uint16_t>(expression(source, source.next(), 0) != 0);
+                    dialog.fontItalic = expression(source, source.next()) != 0;
                     if (skipComma(source)) {
-                        expression(source, source.next(), 0); // character set: the face decides
+                        expression(source, source.next()); // character set: the face decides
                     }
                 }
             }
@@ -848,16 +579,16 @@ void ScriptCompiler::compileDialog(Source& source, const Token& first, ResourceK
             if (value.kind != TokenKind::String || value.string.empty()) {
                 source.fail(value.line, "expected the class name in quotes, found " + describe(value));
             }
-            className = value.string;
+            dialog.className = value.string;
         } else if (isWord(token, "MENU")) {
             ResourceKey menu = resourceKey(source, source.next());
-            menuName = menu.isName() ? menu.name : u"#" + platform::fromUtf8(std::to_string(menu.id));
+            dialog.menuName = menu.isName() ? menu.name : u"#" + platform::fromUtf8(std::to_string(menu.id));
         } else if (isWord(token, "LANGUAGE")) {
-            expression(source, source.next(), 0);
+            expression(source, source.next());
             expectComma(source, "the sublanguage");
-            expression(source, source.next(), 0);
+            expression(source, source.next());
         } else if (isWord(token, "CHARACTERISTICS") || isWord(token, "VERSION")) {
-            expression(source, source.next(), 0);
+            expression(source, source.next());
         } else if (token.kind == TokenKind::Identifier) {
             source.fail(token.line, "unknown dialog statement '" + token.text + "'");
         } else {
@@ -865,7 +596,6 @@ void ScriptCompiler::compileDialog(Source& source, const Token& first, ResourceK
         }
     }
 
-    std::vector<DialogControl> controls;
     while (true) {
         token = source.next();
         if (isEnd(token)) {
@@ -874,57 +604,31 @@ void ScriptCompiler::compileDialog(Source& source, const Token& first, ResourceK
         if (token.kind == TokenKind::End) {
             source.fail(token.line, "DIALOG without END");
         }
-        controls.push_back(compileControl(source, token, extended));
-        if (controls.size() > 0xFFFF) {
+        dialog.controls.push_back(compileControl(source, token, extended));
+        if (dialog.controls.size() > 0xFFFF) {
             source.fail(token.line, "too many controls");
         }
     }
 
-    std::uint32_t finalStyle = style.value_or(kDialogDefault);
+    dialog.style = style.value_or(kDialogDefault);
     if (caption) {
-        finalStyle |= kCaption;
+        dialog.style |= kCaption;
     }
-    if (fontSize != 0) {
-        finalStyle |= kSetFont;
+    if (dialog.fontSize != 0) {
+        dialog.style |= kSetFont;
     }
-    ByteWriter out;
-    out.u16(resource_format::kDialogHeaderSize);
-    out.u16(resource_format::kDialogControlHeaderSize);
-    out.u32(finalStyle);
-    out.u32(exStyle);
-    for (std::int16_t side : rect) {
-        out.i16(side);
-    }
-    out.u16(fontSize);
-    out.u16(static_cast<std::uint16_t>(controls.size()));
-    out.u16(extended ? resource_format::kDialogFlagExtended : 0);
-    out.u16(fontWeight);
-    out.u16(fontItalic);
-    out.u16(0);
-    out.string(caption.value_or(u""));
-    out.string(fontFace);
-    out.string(className);
-    out.string(menuName);
-    for (const DialogControl& control : controls) {
-        out.u32(control.style);
-        out.u32(control.exStyle);
-        out.i16(control.x);
-        out.i16(control.y);
-        out.i16(control.cx);
-        out.i16(control.cy);
-        out.u32(control.id);
-        out.u16(control.textIsId ? resource_format::kControlFlagTextIsId : 0);
-        out.u16(control.textId);
-        out.string(control.className);
-        out.string(control.text);
+    dialog.caption = caption.value_or(u"");
+    auto data = platform::resources::writeDialogTemplate(dialog);
+    if (!data) {
+        source.fail(first.line, "the dialog does not fit a template (a text longer than 65535 characters)");
     }
     addResource(source, first.line,
-                Resource{ResourceKey{resource_format::kTypeDialog, {}}, std::move(name), out.take()});
+                Resource{ResourceKey{resource_format::kTypeDialog, {}}, std::move(name), std::move(*data)});
 }
 
-ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, const Token& keyword,
-                                                             bool extended) {
-    DialogControl control;
+platform::resources::DialogControlTemplate
+ScriptCompiler::compileControl(TokenStream& source, const Token& keyword, bool extended) {
+    platform::resources::DialogControlTemplate control;
     auto controlText = [&](const Token& text) {
         if (text.kind == TokenKind::String) {
             control.text = text.string;
@@ -933,22 +637,21 @@ ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, con
             if (key.isName()) {
                 control.text = key.name;
             } else {
-                control.textIsId = true;
-                control.textId = key.id;
+                control.textResourceId = key.id;
             }
         }
     };
     auto rect = [&](bool sizeOptional) {
-        control.x = coordinate(source);
+        control.rect.x = coordinate(source);
         expectComma(source, "the control's y");
-        control.y = coordinate(source);
+        control.rect.y = coordinate(source);
         if (sizeOptional && !isPunctuation(source.peek(), ',')) {
             return false;
         }
         expectComma(source, "the control's width");
-        control.cx = coordinate(source);
+        control.rect.cx = coordinate(source);
         expectComma(source, "the control's height");
-        control.cy = coordinate(source);
+        control.rect.cy = coordinate(source);
         return true;
     };
     // [, style [, exstyle [, help id]]] after the rectangle.
@@ -959,7 +662,7 @@ ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, con
             if (skipComma(source)) {
                 control.exStyle = styleExpression(source, 0);
                 if (extended && skipComma(source)) {
-                    expression(source, source.next(), 0);
+                    expression(source, source.next());
                 }
             }
         }
@@ -968,7 +671,7 @@ ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, con
     if (isWord(keyword, "CONTROL")) {
         controlText(source.next());
         expectComma(source, "the control's id");
-        control.id = expression(source, source.next(), 0);
+        control.id = expression(source, source.next());
         expectComma(source, "the control's class");
         Token className = source.next();
         if (className.kind == TokenKind::String && !className.string.empty()) {
@@ -985,7 +688,7 @@ ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, con
         if (skipComma(source)) {
             control.exStyle = styleExpression(source, 0);
             if (extended && skipComma(source)) {
-                expression(source, source.next(), 0);
+                expression(source, source.next());
             }
         }
         return control;
@@ -993,7 +696,7 @@ ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, con
     if (isWord(keyword, "ICON")) {
         controlText(source.next());
         expectComma(source, "the control's id");
-        control.id = expression(source, source.next(), 0);
+        control.id = expression(source, source.next());
         expectComma(source, "the control's x");
         control.className = u"Static";
         control.style = kChildVisible | 0x03; // SS_ICON
@@ -1016,7 +719,7 @@ ScriptCompiler::DialogControl ScriptCompiler::compileControl(Source& source, con
             control.text = text.string;
             expectComma(source, "the control's id");
         }
-        control.id = expression(source, source.next(), 0);
+        control.id = expression(source, source.next());
         expectComma(source, "the control's x");
         rect(false);
         trailing(kChildVisible | kind.style);

@@ -8,6 +8,8 @@
 
 #include "blob_writer.h"
 #include "lexer.h"
+#include "preprocessor.h"
+#include "resources/dialog_template.h"
 
 namespace rc {
 
@@ -15,7 +17,7 @@ namespace rc {
 /// headers of #defines (and the #ifdef/#ifndef/#else/#endif guards around them), comments,
 /// STRINGTABLE, LANGUAGE, ICON and BITMAP from pixel-art files (pixel_art.h), MENU, DIALOG and
 /// DIALOGEX with their controls, and RCDATA or custom-type resources that embed a file. Style
-/// expressions may use the platform's constants (platform_constants.h) and NOT. Faults throw
+/// expressions may use the constants of the platform's public headers (preprocessor.h) and NOT. Faults throw
 /// CompileError.
 class ScriptCompiler {
   public:
@@ -23,28 +25,19 @@ class ScriptCompiler {
 
     std::vector<Resource> compile();
     /// Every file the output depends on, the script included, once compile() has run.
-    const std::vector<std::filesystem::path>& dependencies() const { return m_dependencies; }
+    const std::vector<std::filesystem::path>& dependencies() const { return m_preprocessor.dependencies(); }
 
     struct MenuNode;
-    struct DialogControl;
 
   private:
-    class Source;
-    struct Macro {
-        std::string value;
-        std::string file;
-        int line = 0;
-    };
-
-    void compileFile(const std::filesystem::path& path, bool isHeader, int depth);
-    void handleDirective(Source& source, const Token& directive);
-    void compileStringTable(Source& source);
-    void compileFileResource(Source& source, const Token& first);
-    void compileImage(Source& source, const Token& first, ResourceKey name, const Token& type);
-    void compileMenu(Source& source, const Token& first, ResourceKey name);
-    void compileMenuItems(Source& source, std::vector<MenuNode>& items, int depth);
-    void compileDialog(Source& source, const Token& first, ResourceKey name, bool extended);
-    DialogControl compileControl(Source& source, const Token& keyword, bool extended);
+    void compileStringTable(TokenStream& source);
+    void compileFileResource(TokenStream& source, const Token& first);
+    void compileImage(TokenStream& source, const Token& first, ResourceKey name, const Token& type);
+    void compileMenu(TokenStream& source, const Token& first, ResourceKey name);
+    void compileMenuItems(TokenStream& source, std::vector<MenuNode>& items, int depth);
+    void compileDialog(TokenStream& source, const Token& first, ResourceKey name, bool extended);
+    platform::resources::DialogControlTemplate compileControl(TokenStream& source, const Token& keyword,
+                                                              bool extended);
 
     /// A style: terms joined by | (or +), each a value or NOT a value, which clears its bits from
     /// what is on the left (the defaults to begin with).
@@ -54,20 +47,21 @@ class ScriptCompiler {
     bool skipComma(TokenStream& tokens);
 
     /// An id expression: numbers and #defined names joined by + - | and parentheses.
-    std::uint32_t expression(TokenStream& tokens, const Token& first, int depth);
-    std::uint32_t primary(TokenStream& tokens, const Token& first, int depth);
-    std::uint32_t macroValue(TokenStream& tokens, const Token& name, int depth);
+    std::uint32_t expression(TokenStream& tokens, const Token& first) {
+        return m_preprocessor.expression(tokens, first);
+    }
+    std::uint32_t primary(TokenStream& tokens, const Token& first) {
+        return m_preprocessor.primary(tokens, first);
+    }
     std::uint16_t resourceId(TokenStream& tokens, const Token& first);
     /// A resource's name or type: an id, or a name when it is a word that is not #defined.
     ResourceKey resourceKey(TokenStream& tokens, const Token& first);
 
     void addResource(TokenStream& tokens, int line, Resource resource);
-    std::string readFile(const std::filesystem::path& path, TokenStream* from, int line);
 
     std::filesystem::path m_script;
-    std::map<std::string, Macro> m_macros;
+    Preprocessor m_preprocessor;
     std::vector<Resource> m_resources;
-    std::vector<std::filesystem::path> m_dependencies;
 };
 
 } // namespace rc

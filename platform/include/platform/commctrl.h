@@ -247,6 +247,11 @@ struct NMITEMACTIVATE {
     UINT uKeyFlags;
 };
 
+// Tab control styles.
+#define TCS_BOTTOM 0x0002
+#define TCS_FLATBUTTONS 0x0008
+#define TCS_FOCUSNEVER 0x8000
+
 // Trackbars.
 #define TRACKBAR_CLASS u"msctls_trackbar32"
 #define TBS_AUTOTICKS 0x0001

@@ -86,6 +86,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define WS_EX_WINDOWEDGE 0x00000100L
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_CONTROLPARENT 0x00010000L
+#define WS_EX_STATICEDGE 0x00020000L
 #define WS_EX_NOACTIVATE 0x08000000L
 #define WS_EX_CAPTIONOKBTN 0x80000000L // the title bar shows an ok button for the window
 
@@ -177,6 +178,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
+#define IDC_STATIC (-1) // the id of controls that no code looks up
 
 // Messages of dialogs and controls.
 #define WM_NEXTDLGCTL 0x0028

@@ -1,11 +1,12 @@
-// Little-endian output for the structured resources that rc builds.
+// Little-endian output for structured resources: the counterpart of byte_reader.h, used by the
+// resource compiler and by the dialog template writer.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-namespace rc {
+namespace platform::resources {
 
 class ByteWriter {
   public:
@@ -42,4 +43,4 @@ class ByteWriter {
     std::vector<std::uint8_t> m_bytes;
 };
 
-} // namespace rc
+} // namespace platform::resources
