@@ -20,6 +20,7 @@
 #include "handset/command_table.h"
 #include "handset/console.h"
 #include "handset/png_writer.h"
+#include "platform/host/event_log.h"
 #include "platform/host/machine.h"
 
 namespace {
@@ -53,10 +54,13 @@ class TemporaryFolder {
 
 void printUsage(std::ostream& out) {
     out << "usage: handset COMMAND ...\n"
-           "  script FILE [--image DIR]   run a console script in virtual time (a fresh temporary image\n"
+           "  script FILE [--image DIR] [--trace AREAS]\n"
+           "                              run a console script in virtual time (a fresh temporary image\n"
            "                              without --image)\n"
-           "  run [--image DIR]           boot in real time and read console commands from standard input\n"
-           "  shot FILE [--image DIR]     boot, run boot, let the handset settle for 2 s of device time and\n"
+           "  run [--image DIR] [--trace AREAS]\n"
+           "                              boot in real time and read console commands from standard input\n"
+           "  shot FILE [--image DIR] [--trace AREAS]\n"
+           "                              boot, run boot, let the handset settle for 2 s of device time and\n"
            "                              write the screen as a PNG file\n"
            "  reg [--image DIR] get|set|del|list ...\n"
            "                              the reg commands on an image, without running its programs\n"
@@ -71,7 +75,28 @@ fs::path defaultImageDir() {
                                                                   : fs::path("image");
 }
 
-std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platform::ClockMode clock) {
+/// Takes `--trace AREAS` out of the arguments. Nothing, after printing the usage, when the list
+/// names an area that does not exist; 0 (no tracing) when the option is absent.
+std::optional<std::uint32_t> takeTraceOption(std::vector<std::string_view>& arguments) {
+    std::uint32_t areas = 0;
+    for (auto at = arguments.begin(); at != arguments.end();) {
+        if (*at != "--trace") {
+            ++at;
+            continue;
+        }
+        auto list = at + 1 == arguments.end() ? std::nullopt : platform::parseTraceAreas(*(at + 1));
+        if (!list) {
+            std::cerr << "error: --trace takes a list of areas from " << platform::traceAreaNames() << '\n';
+            return std::nullopt;
+        }
+        areas |= *list;
+        at = arguments.erase(at, at + 2);
+    }
+    return areas;
+}
+
+std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platform::ClockMode clock,
+                                               std::uint32_t traceAreas = 0) {
     auto prepared = device::prepareImage(imageDir);
     if (!prepared) {
         std::cerr << "error: " << prepared.error() << '\n';
@@ -86,6 +111,15 @@ std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platfor
         return nullptr;
     }
     device::registerBuiltins(**machine);
+    if (traceAreas != 0) {
+        // Trace lines go to standard error as they happen, in the form `events` shows them.
+        platform::Machine& booted = **machine;
+        booted.execute([&] {
+            booted.events().setTrace(traceAreas, [](const platform::EventLog::Entry& entry) {
+                std::cerr << ('[' + std::to_string(entry.timeMs) + "] " + entry.text + '\n') << std::flush;
+            });
+        });
+    }
     return std::move(*machine);
 }
 
@@ -116,7 +150,7 @@ std::optional<FileArguments> parseFileArguments(const std::vector<std::string_vi
     return FileArguments{std::move(*file), std::move(imageDir)};
 }
 
-int runScript(const std::vector<std::string_view>& arguments) {
+int runScript(const std::vector<std::string_view>& arguments, std::uint32_t traceAreas) {
     std::optional<FileArguments> parsed = parseFileArguments(arguments);
     if (!parsed) {
         return 2;
@@ -139,7 +173,7 @@ int runScript(const std::vector<std::string_view>& arguments) {
         }
         imageDir = temporary->path() / "image";
     }
-    auto machine = bootMachine(*imageDir, platform::ClockMode::Virtual);
+    auto machine = bootMachine(*imageDir, platform::ClockMode::Virtual, traceAreas);
     if (!machine) {
         return 1;
     }
@@ -147,7 +181,7 @@ int runScript(const std::vector<std::string_view>& arguments) {
     return console.runScript(script);
 }
 
-int runInteractive(const std::vector<std::string_view>& arguments) {
+int runInteractive(const std::vector<std::string_view>& arguments, std::uint32_t traceAreas) {
     fs::path imageDir = defaultImageDir();
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--image" && i + 1 < arguments.size()) {
@@ -158,7 +192,7 @@ int runInteractive(const std::vector<std::string_view>& arguments) {
         }
     }
     // FIXME: the screen and the device controls of the front end; the console reads stdin only.
-    auto machine = bootMachine(imageDir, platform::ClockMode::RealTime);
+    auto machine = bootMachine(imageDir, platform::ClockMode::RealTime, traceAreas);
     if (!machine) {
         return 1;
     }
@@ -192,14 +226,14 @@ int runRegistry(const std::vector<std::string_view>& arguments) {
     return console.runWords(words, 1) == handset::LineStatus::Done ? 0 : 1;
 }
 
-int runShot(const std::vector<std::string_view>& arguments) {
+int runShot(const std::vector<std::string_view>& arguments, std::uint32_t traceAreas) {
     std::optional<FileArguments> parsed = parseFileArguments(arguments);
     if (!parsed) {
         return 2;
     }
     const fs::path& shotPath = parsed->file;
     const fs::path imageDir = parsed->imageDir.value_or(defaultImageDir());
-    auto machine = bootMachine(imageDir, platform::ClockMode::Virtual);
+    auto machine = bootMachine(imageDir, platform::ClockMode::Virtual, traceAreas);
     if (!machine) {
         return 1;
     }
@@ -230,18 +264,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string_view command = arguments[0];
-    const std::vector<std::string_view> rest(arguments.begin() + 1, arguments.end());
+    std::vector<std::string_view> rest(arguments.begin() + 1, arguments.end());
+    std::optional<std::uint32_t> traceAreas = 0;
+    if (command == "script" || command == "run" || command == "shot") {
+        traceAreas = takeTraceOption(rest);
+        if (!traceAreas) {
+            return 2;
+        }
+    }
     if (command == "script") {
-        return runScript(rest);
+        return runScript(rest, *traceAreas);
     }
     if (command == "run") {
-        return runInteractive(rest);
+        return runInteractive(rest, *traceAreas);
     }
     if (command == "reg") {
         return runRegistry(rest);
     }
     if (command == "shot") {
-        return runShot(rest);
+        return runShot(rest, *traceAreas);
     }
     if (command == "help" || command == "--help") {
         printUsage(std::cout);

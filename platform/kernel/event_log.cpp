@@ -1,19 +1,94 @@
 #include "platform/host/event_log.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "kernel/kernel.h"
 
 namespace platform {
 
-void EventLog::add(std::string text) {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, TraceArea>, 3> kTraceAreas = {{
+    {"kernel", TraceArea::Kernel},
+    {"user", TraceArea::User},
+    {"registry", TraceArea::Registry},
+}};
+
+std::string_view areaName(TraceArea area) {
+    for (const auto& [name, each] : kTraceAreas) {
+        if (each == area) {
+            return name;
+        }
+    }
+    return "trace";
+}
+
+} // namespace
+
+std::optional<std::uint32_t> parseTraceAreas(std::string_view list) {
+    std::uint32_t mask = 0;
+    while (true) {
+        auto comma = list.find(',');
+        std::string_view name = list.substr(0, comma);
+        if (name == "all") {
+            for (const auto& area : kTraceAreas) {
+                mask |= static_cast<std::uint32_t>(area.second);
+            }
+        } else {
+            const auto* found = std::find_if(kTraceAreas.begin(), kTraceAreas.end(),
+                                             [&](const auto& area) { return area.first == name; });
+            if (found == kTraceAreas.end()) {
+                return std::nullopt;
+            }
+            mask |= static_cast<std::uint32_t>(found->second);
+        }
+        if (comma == std::string_view::npos) {
+            return mask;
+        }
+        list.remove_prefix(comma + 1);
+    }
+}
+
+std::string_view traceAreaNames() {
+    return "kernel,user,registry,all";
+}
+
+EventLog::Entry EventLog::append(std::string text) {
     kernel::Kernel* k = kernel::currentKernel();
     std::uint64_t now = k ? k->scheduler().nowMs() : 0;
     std::lock_guard lock(m_mutex);
     m_entries.push_back(Entry{now, std::move(text)});
+    return m_entries.back();
+}
+
+void EventLog::add(std::string text) {
+    append(std::move(text));
 }
 
 std::vector<EventLog::Entry> EventLog::entries() const {
     std::lock_guard lock(m_mutex);
     return m_entries;
+}
+
+void EventLog::setTrace(std::uint32_t areas, TraceSink sink) {
+    std::lock_guard lock(m_mutex);
+    m_traceSink = std::move(sink);
+    m_tracedAreas.store(areas, std::memory_order_relaxed);
+}
+
+void EventLog::trace(TraceArea area, std::string_view text) {
+    if (!traces(area)) {
+        return;
+    }
+    std::string line(areaName(area));
+    line += ' ';
+    line += text;
+    Entry entry = append(std::move(line));
+    if (m_traceSink) {
+        m_traceSink(entry);
+    }
 }
 
 std::string quoted(std::string_view text) {

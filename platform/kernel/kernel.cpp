@@ -237,11 +237,19 @@ std::shared_ptr<SimThread> Kernel::createThread(const std::shared_ptr<Process>& 
                                                 std::function<DWORD()> body) {
     auto thread = std::make_shared<SimThread>(m_nextThreadId++, process, std::move(body));
     process->threads.push_back(thread);
+    if (m_events.traces(TraceArea::Kernel)) {
+        m_events.trace(TraceArea::Kernel, "thread " + std::to_string(thread->id()) + " start pid " +
+                                              std::to_string(process->pid()));
+    }
     m_scheduler->start(thread);
     return thread;
 }
 
 void Kernel::onThreadFinished(SimThread& thread) {
+    if (m_events.traces(TraceArea::Kernel)) {
+        m_events.trace(TraceArea::Kernel, "thread " + std::to_string(thread.id()) + " exit " +
+                                              std::to_string(thread.exitCode()));
+    }
     abandonMutexesOf(thread.id());
     if (m_hooks.threadEnded) {
         m_hooks.threadEnded(thread);
@@ -296,6 +304,10 @@ std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadLibrary(Process& 
     auto loaded = loadModuleFile(process.pid(), devicePath);
     if (auto* module = std::get_if<std::shared_ptr<LoadedModule>>(&loaded)) {
         process.libraries.push_back(*module);
+        if (m_events.traces(TraceArea::Kernel)) {
+            m_events.trace(TraceArea::Kernel,
+                           "library load " + toUtf8(devicePath) + " pid " + std::to_string(process.pid()));
+        }
     }
     return loaded;
 }

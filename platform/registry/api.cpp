@@ -1,8 +1,11 @@
 // The registry calls: argument checks and the copying into callers' fixed-size buffers, over the
 // current store. Nothing is written into a caller's buffer that it did not make room for.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "kernel/kernel.h"
+#include "platform/host/event_log.h"
 #include "platform/host/utf.h"
 #include "platform/registry.h"
 #include "registry/store.h"
@@ -64,6 +67,44 @@ void clearTime(FILETIME* time) {
     }
 }
 
+/// The event log when registry changes are traced, else nothing: one test when tracing is off.
+platform::EventLog* registryTrace() {
+    platform::kernel::Kernel* running = platform::kernel::currentKernel();
+    return running && running->events().traces(platform::TraceArea::Registry) ? &running->events() : nullptr;
+}
+
+std::string traceName(std::u16string_view name) {
+    if (name.empty()) {
+        return "@";
+    }
+    std::string text = platform::toUtf8(name);
+    return text.find_first_of(" \"") == std::string::npos && text != "@" ? text : platform::quoted(text);
+}
+
+// A written value in short: a number or a text in full, anything else by its size.
+std::string traceData(DWORD type, std::span<const BYTE> data) {
+    if (type == REG_DWORD && data.size() == 4) {
+        char text[32];
+        std::uint32_t number =
+            data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+        std::snprintf(text, sizeof text, "REG_DWORD 0x%08X", number);
+        return text;
+    }
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        std::u16string units;
+        for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+            auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+            if (unit == u'\0') {
+                break;
+            }
+            units.push_back(unit);
+        }
+        return std::string(type == REG_SZ ? "REG_SZ " : "REG_EXPAND_SZ ") +
+               platform::quoted(platform::toUtf8(units));
+    }
+    return "type " + std::to_string(type) + ", " + std::to_string(data.size()) + " bytes";
+}
+
 } // namespace
 
 LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
@@ -122,7 +163,13 @@ LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* d
         return kNoStore;
     }
     std::span<const BYTE> bytes = data ? std::span<const BYTE>(data, dataSize) : std::span<const BYTE>();
-    return store->setValue(key, platform::view(valueName), type, bytes);
+    LONG status = store->setValue(key, platform::view(valueName), type, bytes);
+    if (platform::EventLog* trace = registryTrace(); trace && status == ERROR_SUCCESS) {
+        trace->trace(platform::TraceArea::Registry, "set " + platform::toUtf8(store->keyPath(key)) + " " +
+                                                        traceName(platform::view(valueName)) + " " +
+                                                        traceData(type, bytes));
+    }
+    return status;
 }
 
 LONG RegDeleteValue(HKEY key, LPCWSTR valueName) {
@@ -130,7 +177,12 @@ LONG RegDeleteValue(HKEY key, LPCWSTR valueName) {
     if (!store) {
         return kNoStore;
     }
-    return store->deleteValue(key, platform::view(valueName));
+    LONG status = store->deleteValue(key, platform::view(valueName));
+    if (platform::EventLog* trace = registryTrace(); trace && status == ERROR_SUCCESS) {
+        trace->trace(platform::TraceArea::Registry, "delete " + platform::toUtf8(store->keyPath(key)) + " " +
+                                                        traceName(platform::view(valueName)));
+    }
+    return status;
 }
 
 LONG RegDeleteKey(HKEY key, LPCWSTR subKey) {
@@ -141,7 +193,14 @@ LONG RegDeleteKey(HKEY key, LPCWSTR subKey) {
     if (!store) {
         return kNoStore;
     }
-    return store->deleteKey(key, platform::view(subKey));
+    platform::EventLog* trace = registryTrace();
+    std::u16string path = trace ? store->keyPath(key) : std::u16string();
+    LONG status = store->deleteKey(key, platform::view(subKey));
+    if (trace && status == ERROR_SUCCESS) {
+        trace->trace(platform::TraceArea::Registry, "delete key " + platform::toUtf8(path) + "\\" +
+                                                        platform::toUtf8(platform::view(subKey)));
+    }
+    return status;
 }
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPWSTR className,

@@ -355,6 +355,7 @@ Status RegistryStore::checkSchema() {
                                        &m_findChild,
                                        &m_insertKey,
                                        &m_keyName,
+                                       &m_keyParent,
                                        &m_childByIndex,
                                        &m_findValue,
                                        &m_updateValue,
@@ -391,6 +392,7 @@ void RegistryStore::prepareStatements() {
     m_findChild = Statement(m_database, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2");
     m_insertKey = Statement(m_database, "INSERT INTO keys(parent, name, folded) VALUES (?1, ?2, ?3)");
     m_keyName = Statement(m_database, "SELECT name FROM keys WHERE id = ?1");
+    m_keyParent = Statement(m_database, "SELECT parent, name FROM keys WHERE id = ?1");
     m_childByIndex = Statement(
         m_database, "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded, name LIMIT 1 OFFSET ?2");
     m_findValue = Statement(m_database, "SELECT name, type, data FROM vals WHERE key = ?1 AND folded = ?2");
@@ -708,6 +710,33 @@ std::u16string RegistryStore::keyName(KeyId id) {
     std::u16string result = name.step() == SQLITE_ROW ? fromUtf8(name.text(0)) : std::u16string();
     name.reset();
     return result;
+}
+
+std::u16string RegistryStore::keyPath(HKEY key) {
+    KeyId id = 0;
+    if (resolve(key, id) != ERROR_SUCCESS) {
+        return {};
+    }
+    std::vector<std::u16string> names;
+    // Bounded, so that a damaged store whose parents form a loop cannot hang a trace.
+    for (int depth = 0; depth < 1024; ++depth) {
+        if (id == kLocalMachineId || id == kCurrentUserId || id == kClassesRootId) {
+            std::u16string path = id == kLocalMachineId ? u"HKLM" : id == kCurrentUserId ? u"HKCU" : u"HKCR";
+            for (auto name = names.rbegin(); name != names.rend(); ++name) {
+                path += u"\\" + *name;
+            }
+            return path;
+        }
+        Statement& row = m_keyParent.reset().bind(1, id);
+        if (row.step() != SQLITE_ROW) {
+            row.reset();
+            return {};
+        }
+        id = row.integer(0);
+        names.push_back(fromUtf8(row.text(1)));
+        row.reset();
+    }
+    return {};
 }
 
 LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode, HKEY* result,

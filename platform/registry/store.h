@@ -131,6 +131,9 @@ class PLATFORM_API RegistryStore {
     LONG queryInfo(HKEY key, KeyInfo& info);
     /// ERROR_SUCCESS when key names a live key of this store.
     LONG checkKey(HKEY key);
+    /// The full path of the key a handle names, from its root's short name (`HKCU\Software\Norv`),
+    /// for traces; empty when the handle names no live key.
+    std::u16string keyPath(HKEY key);
 
   private:
     struct PrivateTag {};
@@ -245,6 +248,7 @@ class PLATFORM_API RegistryStore {
     registry::Statement m_findChild;
     registry::Statement m_insertKey;
     registry::Statement m_keyName;
+    registry::Statement m_keyParent;
     registry::Statement m_childByIndex;
     registry::Statement m_findValue;
     registry::Statement m_updateValue;

@@ -1,7 +1,11 @@
 // Message queues: post, send, retrieval, dispatch and timers.
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 
 #include "kernel/kernel.h"
+#include "platform/host/event_log.h"
+#include "platform/host/utf.h"
 #include "user/window_manager.h"
 
 using namespace platform;
@@ -12,6 +16,40 @@ using platform::kernel::SimThread;
 namespace platform::user {
 
 namespace {
+
+std::string hex(std::uintptr_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*" PRIXPTR, digits, value);
+    return text;
+}
+
+std::string messageFields(UINT message, WPARAM wParam, LPARAM lParam) {
+    return hex(message, 4) + " " + hex(static_cast<std::uintptr_t>(wParam), 1) + " " +
+           hex(static_cast<std::uintptr_t>(lParam), 1);
+}
+
+// A user trace line: how the message went (post, send, dispatch), the window and its class, the
+// message and its parameters. Costs one test when the user area is not traced.
+void traceMessage(const char* how, HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    kernel::Kernel* running = kernel::currentKernel();
+    if (!running || !running->events().traces(TraceArea::User)) {
+        return;
+    }
+    Window* window = windowManager().find(handle);
+    std::string className = window && window->windowClass ? toUtf8(window->windowClass->name) : "-";
+    running->events().trace(TraceArea::User, std::string(how) + " " +
+                                                 hex(reinterpret_cast<std::uintptr_t>(handle), 8) + " " +
+                                                 className + " " + messageFields(message, wParam, lParam));
+}
+
+void traceThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    kernel::Kernel* running = kernel::currentKernel();
+    if (!running || !running->events().traces(TraceArea::User)) {
+        return;
+    }
+    running->events().trace(TraceArea::User, "post thread " + std::to_string(threadId) + " " +
+                                                 messageFields(message, wParam, lParam));
+}
 
 bool matchesFilter(HWND messageWindow, HWND filter, UINT message, UINT filterMin, UINT filterMax) {
     if (filter) {
@@ -134,6 +172,7 @@ bool postToWindow(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         return false;
     }
     queue.posted.push_back(MSG{handle, message, wParam, lParam, messageTime(), {}});
+    traceMessage("post", handle, message, wParam, lParam);
     return true;
 }
 
@@ -147,6 +186,7 @@ std::shared_ptr<SentMessage> queueSent(Window& window, UINT message, WPARAM wPar
     if (queue.ended) {
         sent->done = true;
     } else {
+        traceMessage("send", window.handle, message, wParam, lParam);
         queue.incoming.push_back(sent);
     }
     return sent;
@@ -179,6 +219,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         WindowManager::queueOf(*self).posted.push_back(
             MSG{nullptr, message, wParam, lParam, messageTime(), {}});
+        traceThreadMessage(self->id(), message, wParam, lParam);
         return TRUE;
     }
     if (!postToWindow(window, message, wParam, lParam)) {
@@ -196,6 +237,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     }
     WindowManager::queueOf(*thread).posted.push_back(
         MSG{nullptr, message, wParam, lParam, messageTime(), {}});
+    traceThreadMessage(threadId, message, wParam, lParam);
     return TRUE;
 }
 
@@ -215,6 +257,7 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     SimThread* self = Scheduler::current();
     if (!self || window->threadId == self->id()) {
         // The host has no queue of its own; it calls directly, as the window's own thread would.
+        traceMessage("send", handle, message, wParam, lParam);
         return callWindowProcedure(handle, message, wParam, lParam);
     }
     std::shared_ptr<SentMessage> sent = queueSent(*window, message, wParam, lParam);
@@ -237,6 +280,7 @@ BOOL SendNotifyMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     SimThread* self = Scheduler::current();
     if (self && window->threadId == self->id()) {
+        traceMessage("send", handle, message, wParam, lParam);
         callWindowProcedure(handle, message, wParam, lParam);
         return TRUE;
     }
@@ -308,6 +352,7 @@ LRESULT DispatchMessage(const MSG* message) {
     if (!message || !message->hwnd) {
         return 0;
     }
+    traceMessage("dispatch", message->hwnd, message->message, message->wParam, message->lParam);
     if (message->message == WM_TIMER && message->lParam) {
         auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
         procedure(message->hwnd, WM_TIMER, message->wParam, message->time);

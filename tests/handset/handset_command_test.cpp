@@ -122,10 +122,53 @@ TEST_F(HandsetCommandTest, ADamagedRegistryStoreFailsTheBoot) {
 TEST_F(HandsetCommandTest, HelpListsTheConsoleCommands) {
     const ProgramRun run = handset("help");
     EXPECT_EQ(run.status, 0);
-    for (const std::string command :
-         {"script FILE", "run [--image DIR]", "  expect event \"TEXT\"", "  reg list PATH"}) {
+    for (const std::string command : {"script FILE", "run [--image DIR]", "  expect event \"TEXT\"",
+                                      "  reg list PATH", "[--trace AREAS]"}) {
         EXPECT_NE(run.out.find(command), std::string::npos) << command;
     }
+}
+
+TEST_F(HandsetCommandTest, TraceShowsTheStepsOfTheTracedAreasOnlyAndLeavesTheOutputAlone) {
+    const fs::path script = writeScript("launch \"\\Windows\\norvplus.exe\"\n"
+                                        "wait 11000\n"
+                                        "close __NORVPLUS__\n"
+                                        "wait 1000\n");
+    const ProgramRun plain = handset("script '" + script.string() + "'");
+    const ProgramRun traced = handset("script --trace user,registry '" + script.string() + "'");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(traced.out, plain.out);
+
+    // Each trace line is `[MS] AREA ...`, the form `events` shows.
+    std::istringstream lines(traced.err);
+    std::string line;
+    bool closeSent = false;
+    bool statusWritten = false;
+    while (std::getline(lines, line)) {
+        ASSERT_EQ(line.front(), '[') << line;
+        std::string text = line.substr(line.find("] ") + 2);
+        EXPECT_TRUE(text.starts_with("user ") || text.starts_with("registry ")) << line;
+        closeSent =
+            closeSent || (text.starts_with("user send 0x") && text.ends_with(" __NORVPLUS__ 0x0010 0x0 0x0"));
+        statusWritten =
+            statusWritten || text.starts_with("registry set HKCU\\Software\\Norv\\NorvPlus BTRY REG_");
+    }
+    EXPECT_TRUE(closeSent) << traced.err;
+    EXPECT_TRUE(statusWritten) << traced.err;
+
+    // The lines are in the event log too, so expectations can wait for them.
+    const fs::path expecting = writeScript("launch \"\\Windows\\norvplus.exe\"\n"
+                                           "wait 11000\n"
+                                           "expect event \"kernel thread\"\n");
+    EXPECT_EQ(handset("script --trace kernel '" + expecting.string() + "'").status, 0);
+    EXPECT_EQ(handset("script '" + expecting.string() + "'").status, 1);
+
+    const ProgramRun unknown = handset("script --trace user,gdi '" + script.string() + "'");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--trace takes a list of areas from kernel,user,registry,all"),
+              std::string::npos)
+        << unknown.err;
 }
 
 } // namespace
