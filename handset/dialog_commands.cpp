@@ -206,7 +206,8 @@ Outcome controlCommand(CommandContext& context, CommandArguments arguments) {
                 return;
             }
             SendNotifyMessage(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(n), 0);
-            command(combo ? CBN_SELCHANGE : LBN_SELCHANGE);
+            // Both notifications are 1; each is named for the reader.
+            command(combo ? CBN_SELCHANGE : LBN_SELCHANGE); // NOLINT(bugprone-branch-clone)
         } else if (isClass(control, TRACKBAR_CLASS)) {
             if (!number(n)) {
                 failure = "a trackbar takes a position";

@@ -8,6 +8,7 @@ packages=(
     libsqlite3-dev libfreetype-dev libpng-dev
     fonts-wine fonts-wqy-microhei
     libgtest-dev libgmock-dev
+    clang-format clang-tidy
 )
 
 missing=()

@@ -127,7 +127,7 @@ template <typename T> int copyOut(const T& info, int size, LPVOID out) {
 
 Bitmap::Bitmap(int w, int h, bool mono)
     : width(std::max(w, 0)), height(std::max(h, 0)), monochrome(mono),
-      pixels(static_cast<std::size_t>(width) * height, mono ? 0u : 0u) {}
+      pixels(static_cast<std::size_t>(width) * height, 0u) {}
 
 HandleTable<std::unique_ptr<GdiObject>>& objects() {
     static HandleTable<std::unique_ptr<GdiObject>> table{HandleKind::GdiObject};

@@ -25,6 +25,7 @@ ImageList* listOrError(HIMAGELIST handle) {
 std::vector<std::shared_ptr<Bitmap>> cut(const ImageList& list, Bitmap& strip, bool monochrome) {
     std::vector<std::shared_ptr<Bitmap>> out;
     int count = strip.width / list.width;
+    out.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         out.push_back(resample(strip.view(), i * list.width, 0, list.width,
                                std::min(list.height, strip.height), list.width, list.height, monochrome));

@@ -110,7 +110,7 @@ void Kernel::setDeviceUnixMs(std::int64_t unixMs) {
     m_unixOffsetMs = unixMs - static_cast<std::int64_t>(m_scheduler->nowMs());
 }
 
-void Kernel::registerBuiltin(std::u16string devicePath, BuiltinEntry entry,
+void Kernel::registerBuiltin(const std::u16string& devicePath, BuiltinEntry entry,
                              std::span<const std::uint8_t> resources) {
     m_builtins[foldCase(devicePath)] = Builtin{entry, resources};
 }

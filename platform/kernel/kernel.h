@@ -51,7 +51,7 @@ class Kernel {
     std::int64_t deviceUnixMs() const;
     void setDeviceUnixMs(std::int64_t unixMs);
 
-    void registerBuiltin(std::u16string devicePath, BuiltinEntry entry,
+    void registerBuiltin(const std::u16string& devicePath, BuiltinEntry entry,
                          std::span<const std::uint8_t> resources);
     /// The resources of a built-in program, found by its device path; empty when none.
     std::span<const std::uint8_t> builtinResources(std::u16string_view devicePath) const;

@@ -224,7 +224,7 @@ void Machine::setDeviceUnixMs(std::int64_t unixMs) {
 
 void Machine::registerBuiltin(std::u16string devicePath, BuiltinEntry entry,
                               std::span<const std::uint8_t> resources) {
-    execute([&] { m_impl->kernel->registerBuiltin(std::move(devicePath), entry, resources); });
+    execute([&] { m_impl->kernel->registerBuiltin(devicePath, entry, resources); });
 }
 
 Result<DWORD> Machine::launch(std::u16string_view pathOrName, std::u16string_view commandLine) {

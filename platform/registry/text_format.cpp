@@ -410,7 +410,10 @@ std::string RegistryStore::exportText(HKEY root, std::u16string_view path) {
         for (DWORD index = 0; enumKey(key, index, childName) == ERROR_SUCCESS; ++index) {
             HKEY child = nullptr;
             if (openKey(key, childName, CreateMode::OpenExisting, &child, nullptr) == ERROR_SUCCESS) {
-                writeKey(child, keyPath + u'\\' + childName);
+                std::u16string childPath = keyPath;
+                childPath += u'\\';
+                childPath += childName;
+                writeKey(child, childPath);
                 closeKey(child);
             }
         }

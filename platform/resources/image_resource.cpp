@@ -73,7 +73,8 @@ Picture decodeIconImage(std::span<const std::uint8_t> data, const ImageRecord& r
     std::size_t rowBytes = maskRowBytes(record.width);
     for (int y = 0; y < record.height; ++y) {
         for (int x = 0; x < record.width; ++x) {
-            std::size_t index = static_cast<std::size_t>(y * record.width + x);
+            std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(record.width) +
+                                static_cast<std::size_t>(x);
             std::uint8_t maskByte = data[record.maskOffset + static_cast<std::size_t>(y) * rowBytes +
                                          static_cast<std::size_t>(x / 8)];
             bool transparent = (maskByte & (0x80 >> (x % 8))) != 0;

@@ -16,9 +16,10 @@ struct Picture {
     std::vector<std::uint32_t> pixels;
     std::vector<bool> transparent; // empty for a bitmap
 
-    std::uint32_t pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    bool isTransparent(int x, int y) const {
-        return !transparent.empty() && transparent[static_cast<std::size_t>(y * width + x)];
+    std::uint32_t pixel(int x, int y) const { return pixels[index(x, y)]; }
+    bool isTransparent(int x, int y) const { return !transparent.empty() && transparent[index(x, y)]; }
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
     }
     /// The mask as CreateBitmap takes it at 1 bit per pixel: rows padded to 16 bits, the leftmost
     /// pixel in the top bit, a set bit for a transparent pixel.

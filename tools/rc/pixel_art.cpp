@@ -196,7 +196,8 @@ std::vector<std::uint8_t> iconResource(const std::vector<PixelImage>& images) {
         for (int y = 0; y < image.height; ++y) {
             std::vector<std::uint8_t> row(rowBytes, 0);
             for (int x = 0; x < image.width; ++x) {
-                if (image.transparent[static_cast<std::size_t>(y * image.width + x)]) {
+                if (image.transparent[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                      static_cast<std::size_t>(x)]) {
                     row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
                 }
             }

@@ -70,7 +70,7 @@ using PULARGE_INTEGER = ULARGE_INTEGER*;
     struct name##__ {                                                                                        \
         int unused;                                                                                          \
     };                                                                                                       \
-    using name = name##__*
+    using name = name##__* // NOLINT(bugprone-macro-parentheses): a type name cannot be parenthesised
 
 using HANDLE = void*;
 using HGDIOBJ = void*;

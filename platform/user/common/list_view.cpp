@@ -368,9 +368,8 @@ int ListView::hitTest(POINT point, UINT& flags) const {
         flags = LVHT_ONITEMSTATEICON;
     } else if (contains(layout.icon, point) && m_smallImages) {
         flags = LVHT_ONITEMICON;
-    } else if (contains(layout.label, point)) {
-        flags = LVHT_ONITEMLABEL;
-    } else if ((m_extendedStyle & LVS_EX_FULLROWSELECT) && contains(layout.bounds, point)) {
+    } else if (contains(layout.label, point) ||
+               ((m_extendedStyle & LVS_EX_FULLROWSELECT) && contains(layout.bounds, point))) {
         flags = LVHT_ONITEMLABEL;
     } else {
         return -1;
