@@ -66,6 +66,17 @@ std::string stripComments(const std::string& line) {
 
 } // namespace
 
+std::string describe(const Token& token) {
+    switch (token.kind) {
+    case TokenKind::End:
+        return "end of file";
+    case TokenKind::String:
+        return "\"" + platform::toUtf8(token.string) + "\"";
+    default:
+        return "'" + token.text + "'";
+    }
+}
+
 Lexer::Lexer(std::string fileName, std::string text, int firstLine)
     : m_fileName(std::move(fileName)), m_text(std::move(text)), m_line(firstLine) {
     // A byte-order mark is not part of the script.

@@ -34,6 +34,9 @@ struct Token {
     int line = 0;
 };
 
+/// A token as error messages name it: 'word', "text" or end of file.
+std::string describe(const Token& token);
+
 /// Where the parser takes its tokens from: a file's text or a macro's value.
 class TokenStream {
   public:

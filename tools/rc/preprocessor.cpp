@@ -4,8 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host/utf.h"
-
 namespace rc {
 
 namespace {
@@ -15,17 +13,6 @@ constexpr int kMaxMacroDepth = 32;
 
 bool isPunctuation(const Token& token, char c) {
     return token.kind == TokenKind::Punctuation && token.text.size() == 1 && token.text[0] == c;
-}
-
-std::string describe(const Token& token) {
-    switch (token.kind) {
-    case TokenKind::End:
-        return "end of file";
-    case TokenKind::String:
-        return "\"" + platform::toUtf8(token.string) + "\"";
-    default:
-        return "'" + token.text + "'";
-    }
 }
 
 bool isNamePart(char c) {

@@ -68,17 +68,6 @@ bool isUnsupportedType(const Token& token) {
            std::find(types.begin(), types.end(), upper(token.text)) != types.end();
 }
 
-std::string describe(const Token& token) {
-    switch (token.kind) {
-    case TokenKind::End:
-        return "end of file";
-    case TokenKind::String:
-        return "\"" + platform::toUtf8(token.string) + "\"";
-    default:
-        return "'" + token.text + "'";
-    }
-}
-
 std::string keyText(const ResourceKey& key) {
     return key.isName() ? platform::toUtf8(key.name) : std::to_string(key.id);
 }
