@@ -115,7 +115,11 @@ BOOL DeleteFile(LPCWSTR fileName) {
     }
     // A link is removed itself, never its target.
     fs::remove(found->host, error);
-    return error ? fail(errorFromCode(error)) : TRUE;
+    if (error) {
+        return fail(errorFromCode(error));
+    }
+    traceFiles("delete", fileName);
+    return TRUE;
 }
 
 BOOL CopyFile(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
@@ -160,6 +164,7 @@ BOOL CopyFile(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) 
         return fail(errorFromCode(error) == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND
                                                                  : errorFromCode(error));
     }
+    traceFiles("copy", existingFileName, newFileName);
     return TRUE;
 }
 
@@ -195,6 +200,7 @@ BOOL MoveFile(LPCWSTR existingFileName, LPCWSTR newFileName) {
         if (std::rename(source->host.c_str(), destination.c_str()) != 0) {
             return fail(errorFromErrno(errno));
         }
+        traceFiles("move", existingFileName, newFileName);
         return TRUE;
     }
     if (isInside(destination, source->host)) {
@@ -203,6 +209,7 @@ BOOL MoveFile(LPCWSTR existingFileName, LPCWSTR newFileName) {
     if (int hostErrno = renameNoReplace(source->host, destination); hostErrno != 0) {
         return fail(hostErrno == EEXIST ? ERROR_ALREADY_EXISTS : errorFromErrno(hostErrno));
     }
+    traceFiles("move", existingFileName, newFileName);
     return TRUE;
 }
 

@@ -190,6 +190,8 @@ HANDLE CreateFile(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/, LPSECURIT
     }
     HANDLE handle = platform::kernel::insertHandle(std::make_shared<FileObject>(std::move(fd), access));
     bool replaced = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
+    traceFiles(wantsWrite ? ((access & GENERIC_READ) != 0 ? "open read write" : "open write") : "open read",
+               fileName);
     SetLastError(replaced ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }

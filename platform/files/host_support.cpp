@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "kernel/kernel.h"
+#include "platform/host/event_log.h"
 #include "platform/host/utf.h"
 #include "platform/kernel.h"
 
@@ -90,6 +92,19 @@ std::optional<Lookup> lookupForCall(LPCWSTR devicePath) {
         return std::nullopt;
     }
     return found;
+}
+
+void traceFiles(std::string_view what, LPCWSTR path, LPCWSTR other) {
+    kernel::Kernel* running = kernel::currentKernel();
+    if (!running || !running->events().traces(TraceArea::Files)) {
+        return;
+    }
+    std::string line(what);
+    line += " " + platform::quoted(toUtf8(view(path)));
+    if (other) {
+        line += " " + platform::quoted(toUtf8(view(other)));
+    }
+    running->events().trace(TraceArea::Files, line);
 }
 
 } // namespace platform::files

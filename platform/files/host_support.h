@@ -24,4 +24,7 @@ FILETIME fileTimeOf(std::filesystem::file_time_type time);
 /// Resolves a device path for a call, or sets the last error and returns nullopt.
 std::optional<Lookup> lookupForCall(LPCWSTR devicePath);
 
+/// A files trace line, `files WHAT "PATH"` (and `"OTHER"`), when the files area is traced.
+void traceFiles(std::string_view what, LPCWSTR path, LPCWSTR other = nullptr);
+
 } // namespace platform::files

@@ -10,10 +10,11 @@ namespace platform {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, TraceArea>, 3> kTraceAreas = {{
+constexpr std::array<std::pair<std::string_view, TraceArea>, 4> kTraceAreas = {{
     {"kernel", TraceArea::Kernel},
     {"user", TraceArea::User},
     {"registry", TraceArea::Registry},
+    {"files", TraceArea::Files},
 }};
 
 std::string_view areaName(TraceArea area) {
@@ -52,7 +53,7 @@ std::optional<std::uint32_t> parseTraceAreas(std::string_view list) {
 }
 
 std::string_view traceAreaNames() {
-    return "kernel,user,registry,all";
+    return "kernel,user,registry,files,all";
 }
 
 EventLog::Entry EventLog::append(std::string text) {

@@ -166,7 +166,7 @@ TEST_F(HandsetCommandTest, TraceShowsTheStepsOfTheTracedAreasOnlyAndLeavesTheOut
 
     const ProgramRun unknown = handset("script --trace user,gdi '" + script.string() + "'");
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("--trace takes a list of areas from kernel,user,registry,all"),
+    EXPECT_NE(unknown.err.find("--trace takes a list of areas from kernel,user,registry,files,all"),
               std::string::npos)
         << unknown.err;
 }

@@ -22,6 +22,7 @@ enum class TraceArea : std::uint32_t {
     Kernel = 1,   // threads started and ended, libraries loaded and freed
     User = 2,     // messages posted, sent and dispatched to windows
     Registry = 4, // values written and deleted, keys deleted
+    Files = 8,    // files opened, deleted, copied and moved
 };
 
 /// The mask for a comma-separated list of area names (`user,registry`, `all`); nothing when a
