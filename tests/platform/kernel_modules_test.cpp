@@ -101,21 +101,27 @@ TEST_F(ModulesTest, ADamagedModuleFailsToStartWithAnEventAndTheHandsetGoesOn) {
     EXPECT_EQ(exitCodes(), (std::vector<DWORD>{1000}));
 }
 
-TEST_F(ModulesTest, LoadingModulesLeavesNothingInTheHostsTemporaryFolder) {
-    auto entries = [] {
-        std::vector<std::filesystem::path> found;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
-            if (entry.path().filename().string().rfind("handset-modules", 0) == 0) {
-                found.push_back(entry.path());
+TEST_F(ModulesTest, ModulesAreLoadedFromMemorySoAKilledHandsetLeavesNoFilesBehind) {
+    // Every mapping of a loaded program names where it came from: an in-memory file, never a copy
+    // in a host folder that a kill would leave behind.
+    auto mappingsOf = [](std::string_view mark) {
+        std::ifstream maps("/proc/self/maps");
+        std::vector<std::string> found;
+        for (std::string line; std::getline(maps, line);) {
+            if (line.find(mark) != std::string::npos) {
+                found.push_back(line);
             }
         }
         return found;
     };
-    auto before = entries();
     ASSERT_TRUE(machine->launch(u"counter", u"library").ok());
     machine->runFor(100);
-    EXPECT_EQ(entries(), before) << "a killed handset would leave what is there now";
+    EXPECT_FALSE(mappingsOf("memfd:\\Windows\\counter.exe").empty());
+    EXPECT_FALSE(mappingsOf("memfd:\\Windows\\testlib.dll").empty());
+    std::string temporary = std::filesystem::temp_directory_path().string();
+    for (const std::string& line : mappingsOf(".so")) {
+        EXPECT_EQ(line.find(temporary + "/handset-modules"), std::string::npos) << line;
+    }
     machine->runFor(2000);
     EXPECT_EQ(exitCodes(), (std::vector<DWORD>{1042}));
 }
