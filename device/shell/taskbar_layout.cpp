@@ -96,8 +96,4 @@ RECT overflowSlot(int screenWidth, std::size_t overflowCount, std::size_t k) {
     return RECT{left, top, left + kTrayIconSize, top + kTrayIconSize};
 }
 
-bool contains(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 } // namespace device::shell

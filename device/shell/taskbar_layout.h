@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host/rect.h"
 #include "platform/host/screen_layout.h"
 #include "platform/types.h"
 
@@ -66,6 +67,6 @@ RECT overflowPopupRect(int screenWidth, std::size_t overflowCount);
 RECT overflowSlot(int screenWidth, std::size_t overflowCount, std::size_t k);
 
 /// Whether a point lies in a rectangle (right and bottom excluded).
-bool contains(const RECT& rect, POINT point);
+using platform::contains;
 
 } // namespace device::shell

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "gdi/screen.h"
-#include "user/window_manager.h"
 
 namespace platform::gdi {
 
@@ -13,17 +12,8 @@ namespace {
 
 constexpr RECT kNoRect{0, 0, 0, 0};
 
-RECT screenRectOf(HWND handle) {
-    RECT rect{};
-    if (!GetWindowRect(handle, &rect)) {
-        return kNoRect;
-    }
-    return rect;
-}
-
-bool shown(user::Window& window) {
-    return IsWindowVisible(window.handle) != FALSE;
-}
+// The window system's functions: code, not state, so they are the same for every machine.
+WindowRegionSource g_regionSource;
 
 SurfaceView surfaceOf(DeviceContext& dc) {
     if (dc.kind == DcKind::Memory) {
@@ -39,51 +29,29 @@ SurfaceView surfaceOf(DeviceContext& dc) {
 void computeWindowClip(DeviceContext& dc, const SurfaceView& surface) {
     dc.clip.clear();
     dc.origin = POINT{0, 0};
-    user::WindowManager* manager = user::currentWindowManager();
-    user::Window* window = manager ? manager->find(dc.window) : nullptr;
-    if (!window) {
+    WindowRegion region;
+    if (!g_regionSource.regionOf || !g_regionSource.regionOf(dc.window, region)) {
         return;
     }
-    RECT own = screenRectOf(dc.window);
-    dc.origin = POINT{own.left, own.top};
-    if (!shown(*window)) {
+    dc.origin = region.origin;
+    if (!region.shown) {
         return;
     }
-    RECT visible = intersect(own, RECT{0, 0, surface.width, surface.height});
-    for (user::Window* w = window; w && w->isChild();) {
-        w = manager->find(w->parent);
-        if (w) {
-            visible = intersect(visible, screenRectOf(w->handle));
-        }
-    }
+    RECT visible = intersect(region.bounds, RECT{0, 0, surface.width, surface.height});
     if (dc.painting) {
-        RECT update = dc.paintRect;
-        update.left += dc.origin.x;
-        update.right += dc.origin.x;
-        update.top += dc.origin.y;
-        update.bottom += dc.origin.y;
-        visible = intersect(visible, update);
+        visible = intersect(visible, offset(dc.paintRect, dc.origin.x, dc.origin.y));
     }
     if (isEmpty(visible)) {
         return;
     }
     dc.clip.push_back(visible);
-    HWND top = manager->topLevelOf(dc.window);
-    for (HWND above : manager->zOrder()) {
-        if (above == top) {
-            break;
-        }
-        user::Window* other = manager->find(above);
-        if (other && shown(*other)) {
-            subtract(dc.clip, screenRectOf(above));
-        }
+    for (const RECT& cut : region.covered) {
+        subtract(dc.clip, cut);
     }
-    for (HWND child : window->children) {
-        user::Window* c = manager->find(child);
-        if (c && c->visible()) {
-            subtract(dc.clip, screenRectOf(child));
-        }
-    }
+}
+
+std::uint64_t currentLayoutGeneration() {
+    return g_regionSource.layoutGeneration ? g_regionSource.layoutGeneration() : 0;
 }
 
 void refresh(DeviceContext& dc, const SurfaceView& surface) {
@@ -96,12 +64,22 @@ void refresh(DeviceContext& dc, const SurfaceView& surface) {
             dc.clip.push_back(RECT{0, 0, surface.width, surface.height});
         }
         break;
-    case DcKind::Window:
+    case DcKind::Window: {
+        std::uint64_t generation = currentLayoutGeneration();
+        if (dc.clipKnown && dc.clipGeneration == generation && dc.clipWidth == surface.width &&
+            dc.clipHeight == surface.height) {
+            break;
+        }
         computeWindowClip(dc, surface);
         if (!surface) {
             dc.clip.clear();
         }
+        dc.clipKnown = true;
+        dc.clipGeneration = generation;
+        dc.clipWidth = surface.width;
+        dc.clipHeight = surface.height;
         break;
+    }
     }
 }
 
@@ -114,17 +92,8 @@ HDC insertDC(std::unique_ptr<DeviceContext> dc) {
 
 } // namespace
 
-RECT intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right <= r.left || r.bottom <= r.top) {
-        return kNoRect;
-    }
-    return r;
-}
-
-bool isEmpty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
+void setWindowRegionSource(WindowRegionSource source) {
+    g_regionSource = source;
 }
 
 void subtract(std::vector<RECT>& rects, const RECT& cut) {
@@ -236,22 +205,6 @@ bool releaseWindowDC(HDC handle) {
 
 using namespace platform;
 using namespace platform::gdi;
-
-HDC GetDC(HWND window) {
-    if (window && !IsWindow(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    return createWindowDC(window, false, false, RECT{});
-}
-
-HDC GetWindowDC(HWND window) {
-    if (window && !IsWindow(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    return createWindowDC(window, true, false, RECT{});
-}
 
 int ReleaseDC(HWND, HDC dc) {
     DeviceContext* context = findDC(dc);

@@ -8,9 +8,12 @@
 //  - window context: the window's rectangle, cut to each ancestor's, minus the visible top-level
 //    windows above its own top-level window and minus its own visible children; during
 //    BeginPaint also cut to the window's update rectangle. A window that is hidden has an empty
-//    clip. The clip follows later moves of windows: it is recomputed when the window layout has
-//    changed: it is recomputed for every drawing call (a handful of windows makes that cheap), so a
-//    context stays right however long it is kept.
+//    clip. GDI knows nothing of windows: the window system hands it a window's region through
+//    the WindowRegionSource it installs, together with a layout generation that moves whenever a
+//    window is created, destroyed, shown, hidden, moved, resized or restacked. A window context
+//    keeps its clip until the generation (or the surface's size) moves, so drawing calls between
+//    two layout changes do not ask the window system anything, and a context kept across a
+//    change still follows it.
 //  - memory context: the selected bitmap.
 //
 // Drawing code (lines, blits and the font code's glyphs) goes through a DrawTarget:
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "gdi/gdi_objects.h"
+#include "platform/host/rect.h"
 
 namespace platform::gdi {
 
@@ -52,12 +56,39 @@ struct DeviceContext {
     HGDIOBJ font = nullptr;  // the stock system font
     POINT position{0, 0};    // the current position of MoveToEx and LineTo
 
-    // Computed: see drawTarget().
+    // Computed: see drawTarget(). A window context's clip is kept while clipGeneration is the
+    // current layout generation and the surface keeps clipWidth x clipHeight.
     POINT origin{0, 0};
     std::vector<RECT> clip;
+    bool clipKnown = false;
+    std::uint64_t clipGeneration = 0;
+    int clipWidth = 0;
+    int clipHeight = 0;
 };
 
-/// What a drawing call needs of a device context, computed fresh (the clip is brought up to date).
+/// What the window system tells GDI of a window: where it is and what of the screen it may draw
+/// on. Screen coordinates throughout.
+struct WindowRegion {
+    POINT origin{0, 0};        // the window's top-left
+    bool shown = false;        // the window and all its ancestors are visible
+    RECT bounds{};             // its rectangle cut to each ancestor's
+    std::vector<RECT> covered; // what is drawn over it (windows above, its own children), in order
+};
+
+/// The window system's side of window contexts. Both are plain functions of the running machine's
+/// window system, so one source serves every machine.
+struct WindowRegionSource {
+    /// Moves whenever a change of the windows can change any window's region.
+    std::uint64_t (*layoutGeneration)() = nullptr;
+    /// The region of a window; false when there is no such window.
+    bool (*regionOf)(HWND window, WindowRegion& region) = nullptr;
+};
+
+/// Installs the window system's source (done once, when a window system is made). Without one,
+/// window contexts draw nothing.
+void setWindowRegionSource(WindowRegionSource source);
+
+/// What a drawing call needs of a device context, with its clip brought up to date.
 struct DrawTarget {
     DeviceContext* dc = nullptr;
     SurfaceView surface;
@@ -84,9 +115,9 @@ HDC createWindowDC(HWND window, bool wholeWindow, bool painting, const RECT& pai
 /// Deletes a window or paint context; false for a bad handle.
 bool releaseWindowDC(HDC dc);
 
-/// Intersection of two rectangles (empty rectangles have right <= left or bottom <= top).
-RECT intersect(const RECT& a, const RECT& b);
-bool isEmpty(const RECT& r);
+using platform::intersect;
+using platform::isEmpty;
+
 /// Cuts a rectangle out of a list of disjoint rectangles.
 void subtract(std::vector<RECT>& rects, const RECT& cut);
 

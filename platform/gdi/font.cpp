@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/user.h"
-
 namespace platform::gdi {
 
 namespace {

@@ -140,6 +140,21 @@ void resetObjects() {
     stock().guiFont = Font{};
 }
 
+} // namespace platform::gdi
+
+HGDIOBJ GetStockObject(int object) {
+    using namespace platform::gdi;
+    bool known =
+        (object >= WHITE_BRUSH && object <= NULL_PEN) || object == SYSTEM_FONT || object == DEFAULT_GUI_FONT;
+    if (!known) {
+        return nullptr;
+    }
+    // Stock objects live below every table handle and are never freed.
+    return reinterpret_cast<HGDIOBJ>((kStockBase + static_cast<std::uintptr_t>(object)) << 2);
+}
+
+namespace platform::gdi {
+
 int stockIndex(HGDIOBJ object) {
     std::uintptr_t raw = rawHandle(object);
     if ((raw & 3) != 0) {

@@ -18,7 +18,6 @@
 #include "platform/gdi.h"
 #include "platform/host/handle_table.h"
 #include "platform/kernel.h"
-#include "platform/user.h"
 
 namespace platform::gdi {
 

@@ -16,18 +16,6 @@ using namespace platform::user;
 
 namespace {
 
-bool isDescendant(HWND ancestor, HWND window) {
-    WindowManager& manager = windowManager();
-    Window* current = manager.find(window);
-    while (current && current->isChild()) {
-        if (current->parent == ancestor) {
-            return true;
-        }
-        current = manager.find(current->parent);
-    }
-    return false;
-}
-
 DialogState* dialogStateOf(HWND dialog) {
     Window* window = windowManager().find(dialog);
     return window ? window->dialog.get() : nullptr;
@@ -119,7 +107,7 @@ HWND nextInGroup(HWND dialog, HWND control, bool previous) {
 
 HWND focusedControl(HWND dialog) {
     HWND focus = GetFocus();
-    return focus && isDescendant(dialog, focus) ? focus : nullptr;
+    return focus && windowManager().isAncestor(dialog, focus) ? focus : nullptr;
 }
 
 /// Enter: the focused push button, else the default button, else IDOK.
@@ -433,8 +421,9 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
                 state->savedFocus = focus;
             }
         } else {
-            HWND focus = state->savedFocus && isDescendant(dialog, state->savedFocus) ? state->savedFocus
-                                                                                      : firstTabStop(dialog);
+            HWND focus = state->savedFocus && windowManager().isAncestor(dialog, state->savedFocus)
+                             ? state->savedFocus
+                             : firstTabStop(dialog);
             if (focus) {
                 SetFocus(focus);
             }
@@ -442,8 +431,9 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_SETFOCUS:
         if (state) {
-            HWND focus = state->savedFocus && isDescendant(dialog, state->savedFocus) ? state->savedFocus
-                                                                                      : firstTabStop(dialog);
+            HWND focus = state->savedFocus && windowManager().isAncestor(dialog, state->savedFocus)
+                             ? state->savedFocus
+                             : firstTabStop(dialog);
             if (focus) {
                 SetFocus(focus);
             }
@@ -488,7 +478,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG message) {
     if (!dialog || !message || !IsWindow(dialog)) {
         return FALSE;
     }
-    if (message->hwnd != dialog && !isDescendant(dialog, message->hwnd)) {
+    if (message->hwnd != dialog && !windowManager().isAncestor(dialog, message->hwnd)) {
         return FALSE;
     }
     if (message->message == WM_KEYDOWN || message->message == WM_CHAR) {

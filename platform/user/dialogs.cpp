@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "kernel/kernel.h"
+#include "platform/gdi.h"
 #include "platform/host/utf.h"
 #include "platform/resources.h"
 #include "user/activation.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kernel/kernel.h"
+#include "platform/host/rect.h"
 #include "user/activation.h"
 #include "user/window_manager.h"
 
@@ -23,10 +24,6 @@ struct LastDown {
 };
 
 LastDown g_lastDown;
-
-bool contains(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
 
 HWND childAt(HWND parent, POINT screenPoint) {
     WindowManager& manager = windowManager();

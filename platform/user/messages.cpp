@@ -53,20 +53,9 @@ void traceThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
 
 bool matchesFilter(HWND messageWindow, HWND filter, UINT message, UINT filterMin, UINT filterMax) {
     if (filter) {
-        if (messageWindow != filter) {
-            // A window filter also takes the messages of the window's children.
-            Window* window = windowManager().find(messageWindow);
-            bool isDescendant = false;
-            while (window && window->isChild()) {
-                if (window->parent == filter) {
-                    isDescendant = true;
-                    break;
-                }
-                window = windowManager().find(window->parent);
-            }
-            if (!isDescendant) {
-                return false;
-            }
+        // A window filter also takes the messages of the window's descendants.
+        if (messageWindow != filter && !windowManager().isAncestor(filter, messageWindow)) {
+            return false;
         }
     }
     if (filterMin == 0 && filterMax == 0) {

@@ -19,6 +19,7 @@
 #include "gdi/dc.h"
 #include "kernel/scheduler.h"
 #include "platform/gdi.h"
+#include "platform/host/rect.h"
 #include "platform/host/utf.h"
 #include "user/window_manager.h"
 
@@ -26,21 +27,6 @@ using namespace platform;
 using namespace platform::user;
 
 namespace {
-
-RECT unite(const RECT& a, const RECT& b) {
-    if (gdi::isEmpty(a)) {
-        return b;
-    }
-    if (gdi::isEmpty(b)) {
-        return a;
-    }
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-
-RECT offset(RECT r, int dx, int dy) {
-    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
 
 RECT clientRectOf(HWND handle) {
     RECT rect{};
@@ -54,20 +40,9 @@ RECT screenRectOf(HWND handle) {
     return rect;
 }
 
-bool isAncestor(WindowManager& manager, HWND ancestor, HWND handle) {
-    Window* window = manager.find(handle);
-    while (window && window->isChild()) {
-        if (window->parent == ancestor) {
-            return true;
-        }
-        window = manager.find(window->parent);
-    }
-    return false;
-}
-
 /// Adds a client rectangle to a window's update rectangle and queues its WM_PAINT.
 void markInvalid(Window& window, const RECT& rect, bool erase) {
-    if (gdi::isEmpty(rect)) {
+    if (isEmpty(rect)) {
         return;
     }
     window.needsErase = window.needsErase || erase;
@@ -81,7 +56,7 @@ void markInvalid(Window& window, const RECT& rect, bool erase) {
         WindowManager& manager = windowManager();
         std::vector<HWND>& pending = WindowManager::queueOf(*window.thread).paintPending;
         auto position = std::find_if(pending.begin(), pending.end(),
-                                     [&](HWND other) { return isAncestor(manager, window.handle, other); });
+                                     [&](HWND other) { return manager.isAncestor(window.handle, other); });
         pending.insert(position, window.handle);
     }
 }
@@ -106,7 +81,7 @@ void invalidateScreenArea(HWND root, const RECT& screenArea, bool erase) {
             return;
         }
         RECT own = screenRectOf(w.handle);
-        RECT part = gdi::intersect(own, screenArea);
+        RECT part = intersect(own, screenArea);
         markInvalid(w, offset(part, -own.left, -own.top), erase);
     });
 }
@@ -116,7 +91,7 @@ void invalidateScreenArea(HWND root, const RECT& screenArea, bool erase) {
 namespace platform::user {
 
 void exposeScreenRect(const RECT& screenRect) {
-    if (gdi::isEmpty(screenRect) || !currentWindowManager()) {
+    if (isEmpty(screenRect) || !currentWindowManager()) {
         return;
     }
     std::vector<HWND> tops = windowManager().zOrder();
@@ -158,7 +133,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
     }
     RECT area = clientRectOf(handle);
     if (rect) {
-        area = gdi::intersect(area, *rect);
+        area = intersect(area, *rect);
     }
     RECT own = screenRectOf(handle);
     invalidateScreenArea(handle, offset(area, own.left, own.top), erase != FALSE);
@@ -191,6 +166,24 @@ BOOL UpdateWindow(HWND handle) {
     return TRUE;
 }
 
+// The window system owns the windows a context draws into: it checks the window here, and GDI
+// asks it for the window's region (see windowRegionOf).
+HDC GetDC(HWND window) {
+    if (window && !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return gdi::createWindowDC(window, false, false, RECT{});
+}
+
+HDC GetWindowDC(HWND window) {
+    if (window && !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return gdi::createWindowDC(window, true, false, RECT{});
+}
+
 HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
     Window* window = windowManager().find(handle);
     if (!window || !paint) {
@@ -198,7 +191,7 @@ HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
         return nullptr;
     }
     RECT client = clientRectOf(handle);
-    RECT update = window->needsPaint ? gdi::intersect(window->updateRect, client) : client;
+    RECT update = window->needsPaint ? intersect(window->updateRect, client) : client;
     HDC dc = gdi::createWindowDC(handle, false, true, update);
     *paint = PAINTSTRUCT{};
     paint->hdc = dc;
@@ -216,16 +209,6 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
         return FALSE;
     }
     return gdi::releaseWindowDC(paint->hdc) ? TRUE : FALSE;
-}
-
-HGDIOBJ GetStockObject(int object) {
-    bool known =
-        (object >= WHITE_BRUSH && object <= NULL_PEN) || object == SYSTEM_FONT || object == DEFAULT_GUI_FONT;
-    if (!known) {
-        return nullptr;
-    }
-    // Stock objects live below every table handle and are never freed.
-    return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(0x100 + object) << 2);
 }
 
 LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {

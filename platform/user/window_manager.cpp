@@ -79,7 +79,9 @@ void setCurrentWindowManager(WindowManager* manager) {
 }
 
 WindowManager::WindowManager(int screenWidth, int screenHeight)
-    : m_screenWidth(screenWidth), m_screenHeight(screenHeight) {}
+    : m_screenWidth(screenWidth), m_screenHeight(screenHeight) {
+    installWindowRegionSource();
+}
 
 std::shared_ptr<WindowClass> WindowManager::findClass(std::u16string_view name, DWORD pid) const {
     std::shared_ptr<WindowClass> system;
@@ -153,6 +155,7 @@ HWND WindowManager::insert(std::unique_ptr<Window> window) {
         }
         m_zOrder.insert(position, handle);
     }
+    layoutChanged();
     return handle;
 }
 
@@ -184,6 +187,7 @@ void WindowManager::remove(HWND handle) {
         m_capture = nullptr;
     }
     m_windows.erase(reinterpret_cast<std::uintptr_t>(handle));
+    layoutChanged();
 }
 
 void WindowManager::bringToTop(HWND handle) {
@@ -200,6 +204,18 @@ void WindowManager::bringToTop(HWND handle) {
         });
     }
     m_zOrder.insert(position, handle);
+    layoutChanged();
+}
+
+bool WindowManager::isAncestor(HWND ancestor, HWND handle) {
+    Window* window = find(handle);
+    while (window && window->isChild()) {
+        if (window->parent == ancestor) {
+            return true;
+        }
+        window = find(window->parent);
+    }
+    return false;
 }
 
 HWND WindowManager::topLevelOf(HWND handle) {

@@ -113,6 +113,7 @@ class WindowManager {
     void setScreenSize(int width, int height) {
         m_screenWidth = width;
         m_screenHeight = height;
+        layoutChanged();
     }
     /// The display's orientation: DMDO_0, DMDO_90 or DMDO_270.
     DWORD orientation() const { return m_orientation; }
@@ -136,6 +137,15 @@ class WindowManager {
     const std::vector<HWND>& zOrder() const { return m_zOrder; }
     void bringToTop(HWND handle);
     HWND topLevelOf(HWND handle);
+    /// True when ancestor is handle's parent, its parent's parent, and so on (a window is not its
+    /// own ancestor).
+    bool isAncestor(HWND ancestor, HWND handle);
+
+    /// Moves whenever a window is created, destroyed, shown, hidden, moved, resized or restacked,
+    /// or the screen changes size: what a device context's clip depends on. Whatever changes one
+    /// of those calls layoutChanged().
+    std::uint64_t layoutGeneration() const { return m_layoutGeneration; }
+    void layoutChanged() { ++m_layoutGeneration; }
     /// Calls f for a window and all its descendants, parents before children.
     void forEachDescendant(HWND handle, const std::function<void(Window&)>& f);
     std::vector<HWND> windowsOfThread(DWORD threadId);
@@ -165,12 +175,17 @@ class WindowManager {
     HWND m_focus = nullptr;
     HWND m_capture = nullptr;
     std::uint64_t m_timerSerial = 0;
+    std::uint64_t m_layoutGeneration = 1;
 };
 
 /// The window system of the booted machine.
 WindowManager& windowManager();
 WindowManager* currentWindowManager();
 void setCurrentWindowManager(WindowManager* manager);
+
+/// Hands GDI the window system's view of a window's region (installed when a window manager is
+/// made; see gdi/dc.h).
+void installWindowRegionSource();
 
 /// Registers the system's own window classes (dialog, button, static).
 void registerSystemClasses(WindowManager& manager);

@@ -248,12 +248,14 @@ BOOL ShowWindow(HWND handle, int command) {
             GetWindowRect(handle, &exposed);
         }
         window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        windowManager().layoutChanged();
         exposeScreenRect(exposed);
         if (windowManager().foreground() == handle) {
             activateAfterClose(window->owner);
         }
     } else {
         window->style |= WS_VISIBLE;
+        windowManager().layoutChanged();
         if (!wasVisible) {
             InvalidateRect(handle, nullptr, TRUE);
         }
@@ -292,6 +294,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         rect.bottom = rect.top + std::max(height, 0);
     }
     window->rect = rect;
+    windowManager().layoutChanged();
     if (!(flags & SWP_NOZORDER) && !window->isChild()) {
         if (insertAfter == HWND_TOPMOST) {
             window->exStyle |= WS_EX_TOPMOST;
@@ -532,9 +535,11 @@ LONG_PTR SetWindowLongPtr(HWND handle, int index, LONG_PTR value) {
         return previous;
     case GWL_STYLE:
         window->style = static_cast<DWORD>(value);
+        windowManager().layoutChanged();
         return previous;
     case GWL_EXSTYLE:
         window->exStyle = static_cast<DWORD>(value);
+        windowManager().layoutChanged();
         return previous;
     case GWL_USERDATA:
         window->userData = value;

@@ -45,7 +45,13 @@ using COLORREF = DWORD;
 #define COLOR_STATIC 25
 #define COLOR_STATICTEXT 26
 
-// Stock objects beyond the brushes of user.h.
+// Stock objects: the indexes GetStockObject takes.
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
 #define WHITE_PEN 6
 #define BLACK_PEN 7
 #define NULL_PEN 8
@@ -194,6 +200,9 @@ PLATFORM_API HDC CreateCompatibleDC(HDC dc);
 PLATFORM_API BOOL DeleteDC(HDC dc);
 PLATFORM_API int GetDeviceCaps(HDC dc, int index);
 PLATFORM_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+/// The stock object of an index (WHITE_BRUSH ... NULL_PEN, SYSTEM_FONT, DEFAULT_GUI_FONT);
+/// nullptr for any other index. Stock objects are never deleted.
+PLATFORM_API HGDIOBJ GetStockObject(int object);
 /// Deletes a pen, brush, font or bitmap; stock objects and objects still selected are kept.
 PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
 PLATFORM_API int GetObject(HGDIOBJ object, int size, LPVOID out);

@@ -359,14 +359,6 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define CBN_CLOSEUP 8
 #define CBN_SELENDOK 9
 
-// Stock objects.
-#define WHITE_BRUSH 0
-#define LTGRAY_BRUSH 1
-#define GRAY_BRUSH 2
-#define DKGRAY_BRUSH 3
-#define BLACK_BRUSH 4
-#define NULL_BRUSH 5
-
 struct WNDCLASS {
     UINT style;
     WNDPROC lpfnWndProc;
@@ -500,7 +492,6 @@ PLATFORM_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPRO
 PLATFORM_API BOOL KillTimer(HWND window, UINT_PTR id);
 
 PLATFORM_API int GetSystemMetrics(int index);
-PLATFORM_API HGDIOBJ GetStockObject(int object);
 
 /// Sends every stylus message to the window until released, wherever the stylus is.
 PLATFORM_API HWND SetCapture(HWND window);

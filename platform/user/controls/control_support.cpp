@@ -100,10 +100,6 @@ std::u16string withoutPrefixes(std::u16string_view text) {
     return out;
 }
 
-bool containsPoint(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 void inset(RECT& rect, int amount) {
     rect.left += amount;
     rect.top += amount;

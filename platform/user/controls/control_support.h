@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/gdi.h"
+#include "platform/host/rect.h"
 #include "platform/host/utf.h"
 #include "platform/user.h"
 #include "user/window_manager.h"
@@ -61,7 +62,10 @@ int itemHeightOf(HWND handle, const ControlBase& state);
 /// Text without '&' prefixes ("&&" is one '&').
 std::u16string withoutPrefixes(std::u16string_view text);
 
-bool containsPoint(const RECT& rect, POINT point);
+/// Whether a point lies in a rectangle (right and bottom excluded).
+constexpr bool containsPoint(const RECT& rect, POINT point) {
+    return platform::contains(rect, point);
+}
 /// Moves each edge of a rectangle inwards by amount pixels.
 void inset(RECT& rect, int amount);
 POINT pointOf(LPARAM lParam);
