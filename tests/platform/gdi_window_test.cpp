@@ -251,3 +251,68 @@ TEST_F(GdiWindowTest, BeginPaintClipsToTheUpdateRectangleAndRaisingAWindowRepain
 }
 
 } // namespace
+
+// A context kept across layout changes draws where the windows are now, whichever call changed
+// them: each step changes the layout, fills the kept context with a colour of its own, and names
+// a point that must take the colour and one that must not.
+TEST_F(GdiWindowTest, AKeptWindowContextFollowsEveryKindOfLayoutChange) {
+    run([] {
+        registerClass(u"White", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HWND target = popup(u"White", u"target", 0, 0, 100, 100);
+        HWND cover = popup(u"White", u"cover", 50, 50, 50, 50);
+        HWND child = nullptr;
+        pump();
+        HDC kept = GetDC(target);
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            POINT painted;
+            POINT untouched;
+        };
+        std::vector<Step> steps = {
+            {"nothing yet", [] {}, {25, 25}, {75, 75}},
+            {"the cover moves", [&] { MoveWindow(cover, 0, 0, 50, 50, TRUE); }, {75, 75}, {25, 25}},
+            {"the cover hides", [&] { ShowWindow(cover, SW_HIDE); }, {25, 25}, {150, 150}},
+            {"the cover shows", [&] { ShowWindow(cover, SW_SHOW); }, {75, 75}, {25, 25}},
+            {"the target is raised",
+             [&] { SetWindowPos(target, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+             {25, 25},
+             {150, 150}},
+            {"a child is made",
+             [&] {
+                 child = CreateWindowEx(0, u"White", u"child", WS_CHILD | WS_VISIBLE, 60, 60, 20, 20, target,
+                                        nullptr, nullptr, nullptr);
+             },
+             {90, 90},
+             {70, 70}},
+            {"the child is destroyed", [&] { DestroyWindow(child); }, {70, 70}, {150, 150}},
+            {"the target grows",
+             [&] { SetWindowPos(target, nullptr, 0, 0, 150, 150, SWP_NOZORDER | SWP_NOMOVE); },
+             {120, 120},
+             {160, 160}},
+            {"the target's style hides it",
+             [&] { SetWindowLong(target, GWL_STYLE, GetWindowLong(target, GWL_STYLE) & ~WS_VISIBLE); },
+             {-1, -1},
+             {10, 10}},
+        };
+        int shade = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.change();
+            shade += 25;
+            COLORREF color = RGB(shade, 0, 200);
+            std::uint32_t pixel = (static_cast<std::uint32_t>(shade) << 16) | 200u;
+            HBRUSH brush = CreateSolidBrush(color);
+            RECT all{-1000, -1000, 1000, 1000};
+            FillRect(kept, &all, brush);
+            DeleteObject(brush);
+            if (step.painted.x >= 0) {
+                EXPECT_EQ(screenAt(step.painted.x, step.painted.y), pixel);
+            }
+            EXPECT_NE(screenAt(step.untouched.x, step.untouched.y), pixel);
+        }
+        ReleaseDC(target, kept);
+        DestroyWindow(cover);
+        DestroyWindow(target);
+    });
+}
