@@ -10,6 +10,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/gdi_objects.h"
+#include "kernel/machine_context.h"
 
 namespace platform::gdi {
 
@@ -79,9 +80,15 @@ struct StockTable {
     }
 };
 
+// Everything GDI keeps for a machine: its objects and the records of its stock objects (the
+// stock fonts get their font records when first used).
+struct GdiTables {
+    HandleTable<std::unique_ptr<GdiObject>> objects{HandleKind::GdiObject};
+    StockTable stock;
+};
+
 StockTable& stock() {
-    static StockTable table;
-    return table;
+    return kernel::currentContext().attachment<GdiTables>().stock;
 }
 
 bool isSystemBrush(HGDIOBJ object) {
@@ -130,14 +137,7 @@ Bitmap::Bitmap(int w, int h, bool mono)
       pixels(static_cast<std::size_t>(width) * height, 0u) {}
 
 HandleTable<std::unique_ptr<GdiObject>>& objects() {
-    static HandleTable<std::unique_ptr<GdiObject>> table{HandleKind::GdiObject};
-    return table;
-}
-
-void resetObjects() {
-    objects().clear();
-    stock().systemFont = Font{};
-    stock().guiFont = Font{};
+    return kernel::currentContext().attachment<GdiTables>().objects;
 }
 
 } // namespace platform::gdi

@@ -6,8 +6,11 @@
 // Stock objects are not in the table: their handles are (0x100 + index) << 2 (see
 // GetStockObject), below every table handle, and they are never deleted.
 //
-// The state is per booted machine: it is dropped when the current screen changes (boot and shut
-// down set it), see resetObjects().
+// The tables belong to the machine context of the caller (kernel/machine_context.h): each machine
+// has its own, made with it and gone with it, and a host thread that runs no machine (a tool or a
+// test drawing into memory bitmaps) has its own too. The font engine's caches stay process-wide:
+// they hold faces read from the host's font folders and sized renderings of them, nothing a
+// machine can change.
 #pragma once
 
 #include <cstdint>
@@ -93,10 +96,8 @@ struct DeviceContext; // dc.h
 using GdiObject =
     std::variant<std::shared_ptr<Bitmap>, Pen, Brush, Font, Icon, ImageList, std::unique_ptr<DeviceContext>>;
 
-/// The table of every graphics object of the booted machine.
+/// The table of every graphics object of the running machine.
 HandleTable<std::unique_ptr<GdiObject>>& objects();
-/// Drops every object (a new machine starts with none).
-void resetObjects();
 
 template <typename Handle> std::uintptr_t rawHandle(Handle handle) {
     return reinterpret_cast<std::uintptr_t>(handle);

@@ -2,15 +2,20 @@
 
 #include <map>
 
+#include "kernel/machine_context.h"
+
 namespace platform::gdi {
 
 namespace {
 
 // Icon handles carry generation numbers, so an entry left by a destroyed icon can never be read
 // through a new icon; entries are still removed when the icon goes, to keep the table small.
+struct IconOrigins {
+    std::map<std::uintptr_t, IconOrigin> table;
+};
+
 std::map<std::uintptr_t, IconOrigin>& origins() {
-    static std::map<std::uintptr_t, IconOrigin> table;
-    return table;
+    return kernel::currentContext().attachment<IconOrigins>().table;
 }
 
 } // namespace

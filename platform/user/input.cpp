@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kernel/kernel.h"
+#include "kernel/machine_context.h"
 #include "platform/host/rect.h"
 #include "user/activation.h"
 #include "user/window_manager.h"
@@ -22,8 +23,6 @@ struct LastDown {
     std::uint64_t timeMs = 0;
     bool valid = false;
 };
-
-LastDown g_lastDown;
 
 HWND childAt(HWND parent, POINT screenPoint) {
     WindowManager& manager = windowManager();
@@ -147,12 +146,13 @@ void deliverStylus(StylusAction action, POINT screenPoint) {
             return;
         }
         std::uint64_t now = kernel::runningKernel().scheduler().nowMs();
-        bool doubleTap = g_lastDown.valid && g_lastDown.window == target &&
-                         now - g_lastDown.timeMs <= kDoubleTapMs &&
-                         std::abs(g_lastDown.point.x - screenPoint.x) <= kDoubleTapDistancePx &&
-                         std::abs(g_lastDown.point.y - screenPoint.y) <= kDoubleTapDistancePx &&
+        LastDown& lastDown = kernel::currentContext().attachment<LastDown>();
+        bool doubleTap = lastDown.valid && lastDown.window == target &&
+                         now - lastDown.timeMs <= kDoubleTapMs &&
+                         std::abs(lastDown.point.x - screenPoint.x) <= kDoubleTapDistancePx &&
+                         std::abs(lastDown.point.y - screenPoint.y) <= kDoubleTapDistancePx &&
                          (targetWindow->windowClass->style & CS_DBLCLKS) != 0;
-        g_lastDown = doubleTap ? LastDown{} : LastDown{target, screenPoint, now, true};
+        lastDown = doubleTap ? LastDown{} : LastDown{target, screenPoint, now, true};
         postToWindow(target, doubleTap ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON,
                      clientPoint(target, screenPoint));
         return;

@@ -1,10 +1,11 @@
 // Menus as objects: the menu calls over the model of menu_model.h.
 //
-// Menus live in one table for the whole host process; a menu is not tied to a window or thread, as
-// on the device, so it lives until DestroyMenu (or until a window it is attached to is destroyed,
+// Menus live in one table per machine; a menu is not tied to a window or thread, as on the
+// device, so it lives until DestroyMenu (or until a window it is attached to is destroyed,
 // once menu bars own theirs).
 #include <algorithm>
 
+#include "kernel/machine_context.h"
 #include "platform/errors.h"
 #include "platform/host/handle_table.h"
 #include "platform/kernel.h"
@@ -17,9 +18,12 @@ namespace {
 
 constexpr int kMaxMenuDepth = 64;
 
+struct MenuTable {
+    HandleTable<Menu> menus{HandleKind::Menu};
+};
+
 HandleTable<Menu>& menuTable() {
-    static HandleTable<Menu> table{HandleKind::Menu};
-    return table;
+    return kernel::currentContext().attachment<MenuTable>().menus;
 }
 
 std::uintptr_t key(HMENU menu) {

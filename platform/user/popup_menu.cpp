@@ -1,6 +1,7 @@
 // TrackPopupMenu: a popup menu shown as a top-level window beside a point, with its submenus
 // opening beside it, run in a loop of its own until an item is chosen or the menu is dismissed.
 #include "user/popup_menu.h"
+#include "kernel/machine_context.h"
 
 #include <algorithm>
 
@@ -44,7 +45,14 @@ struct PopupTracker {
 };
 
 // One menu is tracked at a time on the device's single CPU.
-PopupTracker* g_tracker = nullptr;
+// The popup menu being tracked on the running machine, if any (one at a time).
+struct ActivePopup {
+    PopupTracker* tracker = nullptr;
+};
+
+PopupTracker*& activeTracker() {
+    return kernel::currentContext().attachment<ActivePopup>().tracker;
+}
 
 HFONT menuFont() {
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -162,7 +170,7 @@ void openSubmenu(PopupTracker& tracker, std::size_t levelIndex, int itemIndex) {
     }
     SendMessage(tracker.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),
                 MAKELPARAM(itemIndex, FALSE));
-    if (g_tracker != &tracker || tracker.done || tracker.levels.size() <= levelIndex) {
+    if (activeTracker() != &tracker || tracker.done || tracker.levels.size() <= levelIndex) {
         return;
     }
     const MenuLevel& still = tracker.levels[levelIndex];
@@ -353,7 +361,7 @@ void paintLevel(HWND handle, const MenuLevel& level) {
 }
 
 LRESULT popupMenuProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    PopupTracker* tracker = g_tracker;
+    PopupTracker* tracker = activeTracker();
     auto level = tracker ? std::find_if(tracker->levels.begin(), tracker->levels.end(),
                                         [&](const MenuLevel& l) { return l.window == handle; })
                          : std::vector<MenuLevel>::iterator{};
@@ -385,18 +393,18 @@ LRESULT popupMenuProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
 /// Makes the tracker the open one for the length of the menu loop.
 class ActiveTracker {
   public:
-    explicit ActiveTracker(PopupTracker& tracker) : m_tracker(tracker) { g_tracker = &tracker; }
+    explicit ActiveTracker(PopupTracker& tracker) : m_tracker(tracker) { activeTracker() = &tracker; }
     ~ActiveTracker() {
         if (!currentWindowManager()) {
             // The machine is going away with the thread that tracked the menu.
-            g_tracker = nullptr;
+            activeTracker() = nullptr;
             return;
         }
         if (GetCapture() && !m_tracker.levels.empty() && GetCapture() == m_tracker.levels.front().window) {
             ReleaseCapture();
         }
         closeLevelsFrom(m_tracker, 0);
-        g_tracker = nullptr;
+        activeTracker() = nullptr;
     }
     ActiveTracker(const ActiveTracker&) = delete;
     ActiveTracker& operator=(const ActiveTracker&) = delete;
@@ -418,7 +426,7 @@ UINT_PTR track(HMENU menu, UINT flags, int x, int y, HWND owner) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (g_tracker) {
+    if (activeTracker()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -470,15 +478,15 @@ UINT_PTR track(HMENU menu, UINT flags, int x, int y, HWND owner) {
 namespace platform::user {
 
 bool popupMenuOpen() {
-    return g_tracker != nullptr && !g_tracker->levels.empty();
+    return activeTracker() != nullptr && !activeTracker()->levels.empty();
 }
 
 std::vector<OpenMenuItem> openPopupMenuItems() {
     std::vector<OpenMenuItem> items;
-    if (!g_tracker) {
+    if (!activeTracker()) {
         return items;
     }
-    for (auto level = g_tracker->levels.rbegin(); level != g_tracker->levels.rend(); ++level) {
+    for (auto level = activeTracker()->levels.rbegin(); level != activeTracker()->levels.rend(); ++level) {
         Menu* menu = findMenu(level->menu);
         for (std::size_t i = 0; menu && i < menu->items.size() && i < level->itemRects.size(); ++i) {
             const MenuItem& item = menu->items[i];

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/kernel.h"
+#include "kernel/machine_context.h"
 #include "platform/host/utf.h"
 #include "user/activation.h"
 #include "user/painting.h"
@@ -14,6 +15,11 @@ using platform::kernel::Scheduler;
 using platform::kernel::SimThread;
 
 namespace {
+
+// The atoms RegisterClass gives out, per machine.
+struct ClassAtoms {
+    ATOM next = 0xC000;
+};
 
 DWORD callerPid() {
     return kernel::currentProcessId();
@@ -66,7 +72,7 @@ ATOM RegisterClass(const WNDCLASS* windowClass) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
-    static ATOM nextAtom = 0xC000;
+    ATOM& nextAtom = kernel::currentContext().attachment<ClassAtoms>().next;
     return nextAtom == 0xFFFF ? 0xFFFF : nextAtom++;
 }
 

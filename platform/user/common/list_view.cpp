@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/machine_context.h"
 #include "platform/commctrl.h"
 #include "platform/gdi.h"
 #include "platform/host/utf.h"
@@ -225,8 +226,7 @@ class ListView : public std::enable_shared_from_this<ListView> {
 };
 
 ControlTable<ListView>& listViews() {
-    static ControlTable<ListView> table;
-    return table;
+    return kernel::currentContext().attachment<ControlTable<ListView>>();
 }
 
 std::shared_ptr<ListView> listViewOf(HWND handle) {

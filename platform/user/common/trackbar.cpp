@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "kernel/machine_context.h"
 #include "platform/commctrl.h"
 #include "platform/gdi.h"
 #include "user/common/common_controls_registry.h"
@@ -76,8 +77,7 @@ class Trackbar {
 };
 
 ControlTable<Trackbar>& trackbars() {
-    static ControlTable<Trackbar> table;
-    return table;
+    return kernel::currentContext().attachment<ControlTable<Trackbar>>();
 }
 
 int Trackbar::length() const {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/kernel.h"
+#include "kernel/machine_context.h"
 #include "user/window_manager.h"
 
 using namespace platform;
@@ -11,21 +12,15 @@ using namespace platform::user;
 
 namespace {
 
+// The clipboard of the running machine: every boot starts with an empty one.
 struct Clipboard {
-    WindowManager* machine = nullptr; // the clipboard belongs to the booted machine
     DWORD openThread = 0;
     HWND owner = nullptr;
     std::optional<std::u16string> text;
 };
 
 Clipboard& clipboard() {
-    static Clipboard board;
-    // A machine booted after another starts with an empty clipboard.
-    if (board.machine != currentWindowManager()) {
-        board = Clipboard{};
-        board.machine = currentWindowManager();
-    }
-    return board;
+    return kernel::currentContext().attachment<Clipboard>();
 }
 
 // The host side (tests, the console) has no thread of its own; it opens the clipboard as one.
