@@ -75,14 +75,6 @@ HWND createWorkAreaWindow(HINSTANCE instance, LPCWSTR className, LPCWSTR title, 
                           area.bottom - area.top, nullptr, nullptr, instance, nullptr);
 }
 
-PaintSession::PaintSession(HWND window) : m_window(window), m_dc(BeginPaint(window, &m_paint)) {
-    GetClientRect(window, &m_client);
-}
-
-PaintSession::~PaintSession() {
-    EndPaint(m_window, &m_paint);
-}
-
 int runProgram(HINSTANCE instance, const ProgramWindow& program) {
     if (bringExistingForward(program.className)) {
         return 0;

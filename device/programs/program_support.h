@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/gdi.h"
+#include "platform/host/paint_scope.h"
 #include "platform/user.h"
 
 namespace device::programs {
@@ -56,22 +57,7 @@ RECT workArea();
 HWND createWorkAreaWindow(HINSTANCE instance, LPCWSTR className, LPCWSTR title, DWORD style);
 
 /// One WM_PAINT between BeginPaint and EndPaint, with the window's client rectangle at hand.
-class PaintSession {
-  public:
-    explicit PaintSession(HWND window);
-    ~PaintSession();
-    PaintSession(const PaintSession&) = delete;
-    PaintSession& operator=(const PaintSession&) = delete;
-
-    HDC dc() const { return m_dc; }
-    const RECT& client() const { return m_client; }
-
-  private:
-    HWND m_window;
-    PAINTSTRUCT m_paint{};
-    HDC m_dc;
-    RECT m_client{};
-};
+using PaintSession = platform::PaintScope;
 
 /// Whether destroying the window ends its thread's message loop (a program's main window) or not
 /// (a child window of a program).
