@@ -59,10 +59,17 @@ bool inAny(const std::vector<RECT>& rects, POINT p) {
     return false;
 }
 
+/// Checks a law over many draws of a generator seeded for it; a failure names the seed and case.
+template <typename Law> void checkLaw(unsigned seed, int cases, Law law) {
+    RectangleGenerator generate(seed);
+    for (int i = 0; i < cases; ++i) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(i));
+        law(generate);
+    }
+}
+
 TEST(RectTest, IntersectionHoldsExactlyThePixelsOfBoth) {
-    RectangleGenerator generate(kSeed);
-    for (int i = 0; i < kCases; ++i) {
-        SCOPED_TRACE("seed " + std::to_string(kSeed) + ", case " + std::to_string(i));
+    checkLaw(kSeed, kCases, [](RectangleGenerator& generate) {
         RECT a = generate.next();
         RECT b = generate.next();
         RECT both = intersect(a, b);
@@ -73,13 +80,11 @@ TEST(RectTest, IntersectionHoldsExactlyThePixelsOfBoth) {
         if (isEmpty(both)) {
             EXPECT_EQ(both.left | both.top | both.right | both.bottom, 0); // carries no position
         }
-    }
+    });
 }
 
 TEST(RectTest, UnionIsTheSmallestRectangleHoldingBoth) {
-    RectangleGenerator generate(kSeed + 1);
-    for (int i = 0; i < kCases; ++i) {
-        SCOPED_TRACE("seed " + std::to_string(kSeed + 1) + ", case " + std::to_string(i));
+    checkLaw(kSeed + 1, kCases, [](RectangleGenerator& generate) {
         RECT a = generate.next();
         RECT b = generate.next();
         RECT either = unite(a, b);
@@ -103,13 +108,11 @@ TEST(RectTest, UnionIsTheSmallestRectangleHoldingBoth) {
                 EXPECT_FALSE(containsRect(s, a) && containsRect(s, b));
             }
         }
-    }
+    });
 }
 
 TEST(RectTest, ContainmentAndEmptinessAgreeWithThePixels) {
-    RectangleGenerator generate(kSeed + 2);
-    for (int i = 0; i < kCases; ++i) {
-        SCOPED_TRACE("seed " + std::to_string(kSeed + 2) + ", case " + std::to_string(i));
+    checkLaw(kSeed + 2, kCases, [](RectangleGenerator& generate) {
         RECT outer = generate.next();
         RECT inner = generate.next();
         EXPECT_EQ(isEmpty(outer), !holdsAnyPixel(outer));
@@ -118,13 +121,11 @@ TEST(RectTest, ContainmentAndEmptinessAgreeWithThePixels) {
             everyPixelInside = everyPixelInside && (!contains(inner, p) || contains(outer, p));
         });
         EXPECT_EQ(containsRect(outer, inner), everyPixelInside);
-    }
+    });
 }
 
 TEST(RectTest, OffsetMovesEveryPixelAndComesBack) {
-    RectangleGenerator generate(kSeed + 3);
-    for (int i = 0; i < kCases; ++i) {
-        SCOPED_TRACE("seed " + std::to_string(kSeed + 3) + ", case " + std::to_string(i));
+    checkLaw(kSeed + 3, kCases, [](RectangleGenerator& generate) {
         RECT r = generate.next();
         int dx = generate.offsetValue();
         int dy = generate.offsetValue();
@@ -137,14 +138,12 @@ TEST(RectTest, OffsetMovesEveryPixelAndComesBack) {
         // Moving commutes with intersecting.
         RECT other = generate.next();
         EXPECT_TRUE(sameRect(offset(intersect(r, other), dx, dy), intersect(moved, offset(other, dx, dy))));
-    }
+    });
 }
 
 // A device context's clip is a list of disjoint rectangles that cuts take pieces out of.
 TEST(RectTest, SubtractingLeavesDisjointPiecesHoldingExactlyWhatWasNotCut) {
-    RectangleGenerator generate(kSeed + 4);
-    for (int i = 0; i < kCases / 3; ++i) {
-        SCOPED_TRACE("seed " + std::to_string(kSeed + 4) + ", case " + std::to_string(i));
+    checkLaw(kSeed + 4, kCases / 3, [](RectangleGenerator& generate) {
         std::vector<RECT> pieces;
         RECT start = generate.next();
         if (!isEmpty(start)) {
@@ -166,7 +165,7 @@ TEST(RectTest, SubtractingLeavesDisjointPiecesHoldingExactlyWhatWasNotCut) {
         for (const RECT& piece : pieces) {
             EXPECT_FALSE(isEmpty(piece));
         }
-    }
+    });
 }
 
 } // namespace
