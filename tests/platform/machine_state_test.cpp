@@ -2,6 +2,7 @@
 // side by side each count their own class atoms and know only their own menus and objects.
 #include <gtest/gtest.h>
 
+#include "kernel/attachments.h"
 #include "platform/platform.h"
 #include "support/booted_machine.h"
 
@@ -59,6 +60,30 @@ TEST(MachineStateTest, TwoMachinesSideBySideKeepTheirOwnMenusObjectsAndAtoms) {
         ASSERT_EQ(GetObject(redMade.brush, sizeof(info), &info), static_cast<int>(sizeof(info)));
         EXPECT_EQ(info.lbColor, RGB(1, 2, 3));
     });
+}
+
+// What the machine's teardown relies on: an area's state may still use the state of the areas it
+// was built on while it goes (the tray destroys its icons through GDI's tables).
+struct BuiltFirst {
+    int uses = 0;
+};
+struct BuiltOnIt {
+    platform::kernel::Attachments* holder = nullptr;
+    bool* sawItWhole = nullptr;
+    ~BuiltOnIt() {
+        BuiltFirst* first = holder->find<BuiltFirst>();
+        *sawItWhole = first && ++first->uses == 1;
+    }
+};
+
+TEST(MachineStateTest, StateGoesNewestFirstAndCanUseOlderStateWhileItGoes) {
+    bool sawItWhole = false;
+    {
+        platform::kernel::Attachments attachments;
+        attachments.get<BuiltFirst>([] { return new BuiltFirst(); });
+        attachments.get<BuiltOnIt>([&] { return new BuiltOnIt{&attachments, &sawItWhole}; });
+    }
+    EXPECT_TRUE(sawItWhole);
 }
 
 } // namespace
