@@ -82,13 +82,37 @@ struct StockTable {
 
 // Everything GDI keeps for a machine: its objects and the records of its stock objects (the
 // stock fonts get their font records when first used).
+//
+// Every handle lookup goes through here, so the context keeps a direct pointer to its tables in
+// its slot for them beside the attachment that owns them; the tables clear it as they go (the
+// context is bound while its attachments are destroyed).
 struct GdiTables {
     HandleTable<std::unique_ptr<GdiObject>> objects{HandleKind::GdiObject};
     StockTable stock;
+
+    GdiTables() = default;
+    GdiTables(const GdiTables&) = delete;
+    GdiTables& operator=(const GdiTables&) = delete;
+    ~GdiTables() {
+        kernel::MachineContext& context = kernel::currentContext();
+        if (context.current<GdiTables>() == this) {
+            context.setCurrent<GdiTables>(nullptr);
+        }
+    }
 };
 
+GdiTables& tables() {
+    kernel::MachineContext& context = kernel::currentContext();
+    if (GdiTables* known = context.current<GdiTables>()) {
+        return *known;
+    }
+    GdiTables& made = context.attachment<GdiTables>();
+    context.setCurrent(&made);
+    return made;
+}
+
 StockTable& stock() {
-    return kernel::currentContext().attachment<GdiTables>().stock;
+    return tables().stock;
 }
 
 bool isSystemBrush(HGDIOBJ object) {
@@ -137,7 +161,7 @@ Bitmap::Bitmap(int w, int h, bool mono)
       pixels(static_cast<std::size_t>(width) * height, 0u) {}
 
 HandleTable<std::unique_ptr<GdiObject>>& objects() {
-    return kernel::currentContext().attachment<GdiTables>().objects;
+    return tables().objects;
 }
 
 } // namespace platform::gdi
