@@ -1,0 +1,192 @@
+#include "user/common/list_view_layout.h"
+
+#include <algorithm>
+
+#include "platform/commctrl.h"
+
+namespace platform::user {
+
+int listRowHeight(int textHeight, int imageHeight) {
+    return std::max(textHeight + 2, imageHeight + 1);
+}
+
+bool listContains(const RECT& rect, POINT point) {
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+int ListViewLayout::headerHeight() const {
+    return m_metrics.report && m_metrics.columnHeader ? m_metrics.textHeight + 4 : 0;
+}
+
+RECT ListViewLayout::header() const {
+    const RECT& content = m_metrics.content;
+    return RECT{content.left, content.top, content.right, content.top + headerHeight()};
+}
+
+RECT ListViewLayout::rowsRect() const {
+    RECT rect = m_metrics.content;
+    rect.top += headerHeight();
+    if (needsScrollBar()) {
+        rect.right -= kListScrollBarWidth;
+    }
+    return rect;
+}
+
+int ListViewLayout::perPage() const {
+    const RECT& content = m_metrics.content;
+    int height = content.bottom - content.top - headerHeight();
+    return std::max(height / std::max(m_metrics.rowHeight, 1), 0);
+}
+
+bool ListViewLayout::needsScrollBar() const {
+    return m_metrics.scrolls && m_model.count() > perPage();
+}
+
+int ListViewLayout::labelColumnWidth() const {
+    if (!m_metrics.report) {
+        // FIXME: icon, small icon and list views draw as one column across the control.
+        const RECT& content = m_metrics.content;
+        return content.right - content.left - (needsScrollBar() ? kListScrollBarWidth : 0);
+    }
+    return m_model.columnCount() == 0 ? 0 : m_model.column(0).width;
+}
+
+int ListViewLayout::totalColumnsWidth() const {
+    return m_metrics.report ? m_model.widthBefore(m_model.columnCount()) : labelColumnWidth();
+}
+
+RowLayout ListViewLayout::row(int index) const {
+    RECT rows = rowsRect();
+    int height = m_metrics.rowHeight;
+    RowLayout layout;
+    int top = rows.top + (index - m_top) * height;
+    int left = rows.left;
+    layout.bounds = RECT{left, top, left + totalColumnsWidth(), top + height};
+    int x = left + kListLabelPadding;
+    int right = left + labelColumnWidth();
+    // Each part takes its width from where the last ended, cut at the label column's edge.
+    auto place = [&](int width) {
+        RECT rect{x, top, std::min(x + width, right), top + height};
+        rect.right = std::max(rect.right, rect.left);
+        x = rect.right;
+        return rect;
+    };
+    layout.stateIcon = place(m_metrics.stateImageWidth);
+    layout.icon = place(m_metrics.smallImageWidth);
+    layout.label = RECT{std::min(x + kListLabelPadding, right), top, right, top + height};
+    return layout;
+}
+
+RECT ListViewLayout::rowStrip(int index) const {
+    RECT rows = rowsRect();
+    int top = rows.top + (index - m_top) * m_metrics.rowHeight;
+    return RECT{rows.left, top, rows.right, top + m_metrics.rowHeight};
+}
+
+ListHit ListViewLayout::hitTest(POINT point) const {
+    ListHit nothing{-1, LVHT_NOWHERE};
+    RECT rows = rowsRect();
+    if (!listContains(rows, point)) {
+        return nothing;
+    }
+    int index = m_top + (point.y - rows.top) / std::max(m_metrics.rowHeight, 1);
+    if (!m_model.valid(index)) {
+        return nothing;
+    }
+    RowLayout layout = row(index);
+    if (listContains(layout.stateIcon, point)) {
+        return ListHit{index, LVHT_ONITEMSTATEICON};
+    }
+    if (listContains(layout.icon, point)) {
+        return ListHit{index, LVHT_ONITEMICON};
+    }
+    if (listContains(layout.label, point) ||
+        (m_metrics.fullRowSelect && listContains(layout.bounds, point))) {
+        return ListHit{index, LVHT_ONITEMLABEL};
+    }
+    return nothing;
+}
+
+int ListViewLayout::headerColumnAt(POINT point) const {
+    RECT strip = header();
+    if (strip.bottom == strip.top || point.y < strip.top || point.y >= strip.bottom) {
+        return -1;
+    }
+    int x = strip.left;
+    for (int i = 0; i < m_model.columnCount(); ++i) {
+        int width = m_model.column(i).width;
+        if (point.x >= x && point.x < x + width) {
+            return i;
+        }
+        x += width;
+    }
+    return -1;
+}
+
+bool ListViewLayout::onScrollBar(POINT point) const {
+    const RECT& content = m_metrics.content;
+    return needsScrollBar() && point.x >= content.right - kListScrollBarWidth && listContains(content, point);
+}
+
+RECT ListViewLayout::scrollBar() const {
+    RECT rows = rowsRect();
+    return RECT{rows.right, rows.top, rows.right + kListScrollBarWidth, rows.bottom};
+}
+
+RECT ListViewLayout::scrollThumb() const {
+    RECT bar = scrollBar();
+    int height = bar.bottom - bar.top;
+    int total = std::max(m_model.count(), 1);
+    int thumbTop = bar.top + height * m_top / total;
+    int thumbBottom = bar.top + height * std::min(m_top + perPage(), total) / total;
+    return RECT{bar.left + 1, thumbTop, bar.right - 1, std::max(thumbBottom, thumbTop + 4)};
+}
+
+int ListViewLayout::maxTop() const {
+    return std::max(m_model.count() - std::max(perPage(), 1), 0);
+}
+
+int ListViewLayout::clampTop(int top) const {
+    return std::clamp(top, 0, maxTop());
+}
+
+int ListViewLayout::topShowing(int index, bool partialOk) const {
+    int page = std::max(perPage(), 1);
+    if (index < m_top) {
+        return index;
+    }
+    if (index >= m_top + page) {
+        // A row cut by the bottom edge is partly visible already.
+        bool partlyShown = index == m_top + page && partialOk;
+        if (!partlyShown) {
+            return index - page + 1;
+        }
+    }
+    return m_top;
+}
+
+int ListViewLayout::autoWidth(int column, bool useHeader,
+                              const std::function<int(std::u16string_view)>& textWidth) const {
+    if (!m_model.validColumn(column)) {
+        return 0;
+    }
+    int widest = 0;
+    for (const ListRow& each : m_model.rows()) {
+        widest = std::max(widest, textWidth(each.text(column)));
+    }
+    int width = widest + (column == 0 ? 0 : 8);
+    if (column == 0) {
+        // The label starts after the images.
+        width += kListLabelPadding * 3 + m_metrics.stateImageWidth + m_metrics.smallImageWidth;
+    }
+    if (useHeader) {
+        width = std::max(width, textWidth(m_model.column(column).text) + 8);
+        if (column == m_model.columnCount() - 1) {
+            RECT rows = rowsRect();
+            width = std::max(width, static_cast<int>(rows.right - rows.left) - m_model.widthBefore(column));
+        }
+    }
+    return width;
+}
+
+} // namespace platform::user

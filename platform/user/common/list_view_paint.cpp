@@ -1,0 +1,182 @@
+#include "user/common/list_view_paint.h"
+
+#include <algorithm>
+
+namespace platform::user {
+namespace {
+
+/// A pen selected into a device context for the lifetime of the object.
+class ScopedPen {
+  public:
+    ScopedPen(HDC dc, COLORREF color) : m_dc(dc), m_pen(CreatePen(PS_SOLID, 1, color)) {
+        m_previous = SelectObject(m_dc, m_pen);
+    }
+    ~ScopedPen() {
+        SelectObject(m_dc, m_previous);
+        DeleteObject(m_pen);
+    }
+    ScopedPen(const ScopedPen&) = delete;
+    ScopedPen& operator=(const ScopedPen&) = delete;
+
+  private:
+    HDC m_dc;
+    HPEN m_pen;
+    HGDIOBJ m_previous = nullptr;
+};
+
+void line(HDC dc, int x1, int y1, int x2, int y2) {
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+}
+
+void outline(HDC dc, const RECT& rect) {
+    line(dc, rect.left, rect.top, rect.right - 1, rect.top);
+    line(dc, rect.right - 1, rect.top, rect.right - 1, rect.bottom - 1);
+    line(dc, rect.right - 1, rect.bottom - 1, rect.left, rect.bottom - 1);
+    line(dc, rect.left, rect.bottom - 1, rect.left, rect.top);
+}
+
+void fill(HDC dc, const RECT& rect, int colorIndex) {
+    FillRect(dc, &rect, GetSysColorBrush(colorIndex));
+}
+
+UINT alignmentOf(const ListColumn& column) {
+    return column.format == LVCFMT_RIGHT ? DT_RIGHT : column.format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+}
+
+void drawCellText(HDC dc, const std::u16string& text, RECT rect, UINT align) {
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+             align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+} // namespace
+
+void ListViewPainter::paint() {
+    const RECT& client = m_look.client;
+    HBRUSH background = CreateSolidBrush(m_look.background);
+    FillRect(m_dc, &client, background);
+    DeleteObject(background);
+    if (m_look.border) {
+        ScopedPen pen(m_dc, GetSysColor(COLOR_WINDOWFRAME));
+        outline(m_dc, client);
+    }
+    HGDIOBJ previousFont = SelectObject(m_dc, m_look.font);
+    SetBkMode(m_dc, TRANSPARENT);
+    paintHeader();
+    int last = std::min(m_model.count(), m_layout.top() + m_layout.perPage() + 1);
+    for (int i = m_layout.top(); i < last; ++i) {
+        paintRow(i);
+    }
+    if (m_layout.needsScrollBar()) {
+        paintScrollBar();
+    }
+    SelectObject(m_dc, previousFont);
+}
+
+void ListViewPainter::paintHeader() {
+    RECT header = m_layout.header();
+    if (header.bottom == header.top) {
+        return;
+    }
+    fill(m_dc, header, COLOR_BTNFACE);
+    SetTextColor(m_dc, GetSysColor(COLOR_BTNTEXT));
+    ScopedPen pen(m_dc, GetSysColor(COLOR_BTNSHADOW));
+    int x = header.left;
+    for (const ListColumn& column : m_model.columns()) {
+        drawCellText(m_dc, column.text, RECT{x + 4, header.top, x + column.width - 4, header.bottom},
+                     alignmentOf(column));
+        x += column.width;
+        line(m_dc, x - 1, header.top + 2, x - 1, header.bottom - 2);
+    }
+    line(m_dc, header.left, header.bottom - 1, header.right, header.bottom - 1);
+}
+
+void ListViewPainter::paintRow(int index) {
+    const ListRow& row = m_model.row(index);
+    RowLayout layout = m_layout.row(index);
+    bool fullRowSelect = m_layout.metrics().fullRowSelect;
+    bool showSelection = (row.state & LVIS_SELECTED) && (m_look.focused || m_look.showSelection);
+    if (m_look.stateImages || m_look.checkBoxes) {
+        paintStateImage(layout.stateIcon, row.state);
+    }
+    if (m_look.smallImages && row.image >= 0) {
+        int width = 0;
+        int height = 0;
+        ImageList_GetIconSize(m_look.smallImages, &width, &height);
+        ImageList_Draw(m_look.smallImages, row.image, m_dc, layout.icon.left,
+                       layout.icon.top + (layout.icon.bottom - layout.icon.top - height) / 2,
+                       ILD_TRANSPARENT);
+    }
+    const std::u16string& label = row.text(0);
+    RECT labelRect = layout.label;
+    if (showSelection) {
+        RECT highlight = labelRect;
+        if (fullRowSelect) {
+            highlight.right = layout.bounds.right;
+        } else {
+            // The highlight covers the label's text, not the empty rest of the column.
+            SIZE extent{};
+            GetTextExtentPoint32(m_dc, label.c_str(), static_cast<int>(label.size()), &extent);
+            highlight.right =
+                std::min<LONG>(labelRect.left + extent.cx + 2 * kListLabelPadding, labelRect.right);
+        }
+        highlight.left = std::max<LONG>(highlight.left - kListLabelPadding, layout.icon.right);
+        fill(m_dc, highlight, COLOR_HIGHLIGHT);
+    }
+    SetTextColor(m_dc, GetSysColor(showSelection ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    drawCellText(m_dc, label, labelRect, DT_LEFT);
+    if (!m_layout.metrics().report) {
+        return;
+    }
+    bool fullRow = showSelection && fullRowSelect;
+    SetTextColor(m_dc, GetSysColor(fullRow ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    int x = layout.bounds.left + (m_model.columnCount() == 0 ? 0 : m_model.column(0).width);
+    for (int c = 1; c < m_model.columnCount(); ++c) {
+        const ListColumn& column = m_model.column(c);
+        drawCellText(m_dc, row.text(c),
+                     RECT{x + 4, layout.bounds.top, x + column.width - 4, layout.bounds.bottom},
+                     alignmentOf(column));
+        x += column.width;
+    }
+}
+
+void ListViewPainter::paintStateImage(const RECT& rect, UINT state) {
+    int image = static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12);
+    if (image == 0) {
+        return;
+    }
+    if (m_look.stateImages) {
+        int width = 0;
+        int height = 0;
+        ImageList_GetIconSize(m_look.stateImages, &width, &height);
+        ImageList_Draw(m_look.stateImages, image - 1, m_dc, rect.left,
+                       rect.top + (rect.bottom - rect.top - height) / 2, ILD_TRANSPARENT);
+        return;
+    }
+    paintCheckBox(rect, image);
+}
+
+// The built-in check boxes: image 1 clear, image 2 ticked.
+void ListViewPainter::paintCheckBox(const RECT& rect, int image) {
+    int top = rect.top + (rect.bottom - rect.top - kListCheckBoxSize) / 2;
+    RECT box{rect.left, top, rect.left + kListCheckBoxSize, top + kListCheckBoxSize};
+    fill(m_dc, box, COLOR_WINDOW);
+    ScopedPen pen(m_dc, GetSysColor(COLOR_WINDOWTEXT));
+    outline(m_dc, box);
+    if (image == 2) {
+        for (int d = 0; d < 2; ++d) {
+            line(m_dc, box.left + 3, box.top + 6 + d, box.left + 5, box.top + 8 + d);
+            line(m_dc, box.left + 5, box.top + 8 + d, box.left + 10, box.top + 3 + d);
+        }
+    }
+}
+
+void ListViewPainter::paintScrollBar() {
+    RECT bar = m_layout.scrollBar();
+    fill(m_dc, bar, COLOR_SCROLLBAR);
+    fill(m_dc, m_layout.scrollThumb(), COLOR_BTNFACE);
+    ScopedPen pen(m_dc, GetSysColor(COLOR_BTNSHADOW));
+    line(m_dc, bar.left, bar.top, bar.left, bar.bottom);
+}
+
+} // namespace platform::user
