@@ -191,6 +191,17 @@ TEST_F(EditTest, MultiLineLinesWrapAndScrollingToTheCaret) {
     machine->key(VK_UP);
     machine->key(VK_UP);
     EXPECT_EQ(selection(edit), (std::pair<DWORD, DWORD>{17, 17}));
+    // The arrows step over a line break at once, but a lone carriage return is one character.
+    sendText(edit, WM_SETTEXT, 0, u"a\rb\r\nc");
+    select(edit, 3, 3);
+    machine->key(VK_LEFT);
+    EXPECT_EQ(selection(edit), (std::pair<DWORD, DWORD>{2, 2}));
+    machine->key(VK_LEFT);
+    machine->key(VK_RIGHT);
+    EXPECT_EQ(selection(edit), (std::pair<DWORD, DWORD>{2, 2}));
+    machine->key(VK_RIGHT);
+    machine->key(VK_RIGHT);
+    EXPECT_EQ(selection(edit), (std::pair<DWORD, DWORD>{5, 5}));
 
     // A narrow edit wraps its words: each wrapped line starts after a space.
     HWND narrow = control(2);

@@ -19,17 +19,12 @@ struct ButtonState : ControlBase {
     bool focused = false;
 };
 
+// The two three-state types the public header does not name.
+constexpr DWORD kThreeState = 5;
+constexpr DWORD kAutoThreeState = 6;
+
 DWORD buttonType(HWND handle) {
     return styleOf(handle) & BS_TYPEMASK;
-}
-
-bool isCheckType(DWORD type) {
-    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
-           type == BS_AUTORADIOBUTTON || type == 5 /* BS_3STATE */ || type == 6 /* BS_AUTO3STATE */;
-}
-
-bool isRadioType(DWORD type) {
-    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
 }
 
 /// The radio buttons of the group the button is in: from the sibling that starts the group (with
@@ -80,24 +75,6 @@ void setPushed(HWND handle, ButtonState& state, bool pushed) {
         state.pushed = pushed;
         InvalidateRect(handle, nullptr, TRUE);
     }
-}
-
-/// What a click does: an automatic box changes its state, then the parent hears of it.
-void click(HWND handle, ButtonState& state) {
-    DWORD type = buttonType(handle);
-    if (type == BS_AUTOCHECKBOX) {
-        setChecked(handle, state, state.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
-    } else if (type == 6 /* BS_AUTO3STATE */) {
-        setChecked(handle, state, (state.check + 1) % 3);
-    } else if (type == BS_AUTORADIOBUTTON) {
-        for (HWND other : radioGroupOf(handle)) {
-            if (ButtonState* otherState = stateOf<ButtonState>(other); otherState && other != handle) {
-                setChecked(other, *otherState, BST_UNCHECKED);
-            }
-        }
-        setChecked(handle, state, BST_CHECKED);
-    }
-    notifyParent(handle, BN_CLICKED);
 }
 
 void drawText(HDC dc, HWND handle, ButtonState& state, RECT area, UINT horizontal) {
@@ -163,100 +140,192 @@ void drawRadio(HDC dc, const RECT& box, bool checked, COLORREF colour) {
     }
 }
 
-void paintButton(HWND handle, ButtonState& state) {
-    PaintScope paint(handle);
-    HDC dc = paint.dc();
-    RECT client = paint.client();
-    DWORD style = styleOf(handle);
-    DWORD type = style & BS_TYPEMASK;
-    bool disabled = (style & WS_DISABLED) != 0;
-    bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-    HBRUSH brush = controlColours(handle, dc, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
-    COLORREF text = disabled ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(dc);
-    if (push) {
-        if (state.pushed) {
-            FillRect(dc, &client, GetSysColorBrush(COLOR_HIGHLIGHT));
-            text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-        } else {
-            FillRect(dc, &client, brush);
-        }
-        frameRect(dc, client, disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0),
-                  type == BS_DEFPUSHBUTTON ? 2 : 1);
-        SetTextColor(dc, text);
-        RECT area = client;
-        inset(area, 3);
-        drawText(dc, handle, state, area, DT_CENTER);
-    } else if (type == BS_GROUPBOX) {
-        FillRect(dc, &client, brush);
-        int lineHeight = lineHeightOf(handle, fontOf(state));
-        RECT frame{client.left, client.top + lineHeight / 2, client.right, client.bottom};
-        frameRect(dc, frame, RGB(0, 0, 0));
-        Window* window = windowManager().find(handle);
-        if (window && !window->text.empty()) {
-            HGDIOBJ oldFont = SelectObject(dc, fontOf(state));
-            RECT label{client.left + 6, client.top, client.right - 6, client.top + lineHeight};
-            DrawText(dc, window->text.c_str(), static_cast<int>(window->text.size()), &label,
-                     DT_SINGLELINE | DT_CALCRECT);
-            label.left -= 2;
-            label.right += 2;
-            FillRect(dc, &label, brush);
-            label.left += 2;
-            SetTextColor(dc, text);
-            SetBkMode(dc, TRANSPARENT);
-            DrawText(dc, window->text.c_str(), static_cast<int>(window->text.size()), &label, DT_SINGLELINE);
-            SelectObject(dc, oldFont);
-        }
+/// What painting one button needs: its DC and area, its style and state, and the colours its
+/// parent chose.
+struct ButtonPaint {
+    HWND handle;
+    ButtonState& state;
+    HDC dc;
+    RECT client;
+    DWORD style;
+    bool disabled;
+    HBRUSH brush;
+    COLORREF text;
+};
+
+void paintPushButton(const ButtonPaint& p) {
+    COLORREF text = p.text;
+    if (p.state.pushed) {
+        FillRect(p.dc, &p.client, GetSysColorBrush(COLOR_HIGHLIGHT));
+        text = GetSysColor(COLOR_HIGHLIGHTTEXT);
     } else {
-        FillRect(dc, &client, brush);
-        int top = (client.bottom - kBoxSize) / 2;
-        if (style & BS_MULTILINE) {
-            top = std::max(0, top);
-        }
-        RECT box{client.left, top, client.left + kBoxSize, top + kBoxSize};
-        COLORREF mark = disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0);
-        if (isRadioType(type)) {
-            drawRadio(dc, box, state.check == BST_CHECKED, mark);
-        } else {
-            FillRect(dc, &box,
-                     state.pushed ? GetSysColorBrush(COLOR_BTNFACE) : GetSysColorBrush(COLOR_WINDOW));
-            frameRect(dc, box, mark);
-            if (state.check == BST_CHECKED) {
-                drawCheckMark(dc, box, mark);
-            } else if (state.check == BST_INDETERMINATE) {
-                RECT inner = box;
-                inset(inner, 3);
-                FillRect(dc, &inner, GetSysColorBrush(COLOR_GRAYTEXT));
-            }
-        }
-        SetTextColor(dc, text);
-        RECT area{client.left + kBoxSize + 4, client.top, client.right, client.bottom};
-        drawText(dc, handle, state, area, DT_LEFT);
-        if (state.focused) {
-            // The focus shows as a dotted line under the label.
-            HPEN pen = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
-            HGDIOBJ oldPen = SelectObject(dc, pen);
-            MoveToEx(dc, area.left, client.bottom - 1, nullptr);
-            LineTo(dc, client.right - 1, client.bottom - 1);
-            SelectObject(dc, oldPen);
-            DeleteObject(pen);
-        }
+        FillRect(p.dc, &p.client, p.brush);
+    }
+    bool isDefault = (p.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    frameRect(p.dc, p.client, p.disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0), isDefault ? 2 : 1);
+    SetTextColor(p.dc, text);
+    RECT area = p.client;
+    inset(area, 3);
+    drawText(p.dc, p.handle, p.state, area, DT_CENTER);
+}
+
+void paintGroupBox(const ButtonPaint& p) {
+    FillRect(p.dc, &p.client, p.brush);
+    int lineHeight = lineHeightOf(p.handle, fontOf(p.state));
+    RECT frame{p.client.left, p.client.top + lineHeight / 2, p.client.right, p.client.bottom};
+    frameRect(p.dc, frame, RGB(0, 0, 0));
+    Window* window = windowManager().find(p.handle);
+    if (!window || window->text.empty()) {
+        return;
+    }
+    // The label breaks the frame's top edge, on the parent's background.
+    HGDIOBJ oldFont = SelectObject(p.dc, fontOf(p.state));
+    RECT label{p.client.left + 6, p.client.top, p.client.right - 6, p.client.top + lineHeight};
+    DrawText(p.dc, window->text.c_str(), static_cast<int>(window->text.size()), &label,
+             DT_SINGLELINE | DT_CALCRECT);
+    label.left -= 2;
+    label.right += 2;
+    FillRect(p.dc, &label, p.brush);
+    label.left += 2;
+    SetTextColor(p.dc, p.text);
+    SetBkMode(p.dc, TRANSPARENT);
+    DrawText(p.dc, window->text.c_str(), static_cast<int>(window->text.size()), &label, DT_SINGLELINE);
+    SelectObject(p.dc, oldFont);
+}
+
+void drawCheckBox(const ButtonPaint& p, const RECT& box, COLORREF mark) {
+    FillRect(p.dc, &box, p.state.pushed ? GetSysColorBrush(COLOR_BTNFACE) : GetSysColorBrush(COLOR_WINDOW));
+    frameRect(p.dc, box, mark);
+    if (p.state.check == BST_CHECKED) {
+        drawCheckMark(p.dc, box, mark);
+    } else if (p.state.check == BST_INDETERMINATE) {
+        RECT inner = box;
+        inset(inner, 3);
+        FillRect(p.dc, &inner, GetSysColorBrush(COLOR_GRAYTEXT));
     }
 }
 
-LRESULT dialogCode(DWORD type) {
-    switch (type) {
-    case BS_DEFPUSHBUTTON:
-        return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-    case BS_PUSHBUTTON:
-        return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-    case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON:
-        return DLGC_BUTTON | DLGC_RADIOBUTTON;
-    case BS_GROUPBOX:
-        return DLGC_STATIC;
-    default:
-        return DLGC_BUTTON;
+void drawRadioBox(const ButtonPaint& p, const RECT& box, COLORREF mark) {
+    drawRadio(p.dc, box, p.state.check == BST_CHECKED, mark);
+}
+
+/// A box (or a ring) beside a label, with the focus shown under the label.
+void paintBoxed(const ButtonPaint& p, void (*drawBox)(const ButtonPaint&, const RECT&, COLORREF)) {
+    FillRect(p.dc, &p.client, p.brush);
+    int top = (p.client.bottom - kBoxSize) / 2;
+    if (p.style & BS_MULTILINE) {
+        top = std::max(0, top);
     }
+    RECT box{p.client.left, top, p.client.left + kBoxSize, top + kBoxSize};
+    drawBox(p, box, p.disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
+    SetTextColor(p.dc, p.text);
+    RECT area{p.client.left + kBoxSize + 4, p.client.top, p.client.right, p.client.bottom};
+    drawText(p.dc, p.handle, p.state, area, DT_LEFT);
+    if (p.state.focused) {
+        // The focus shows as a dotted line under the label.
+        HPEN pen = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+        HGDIOBJ oldPen = SelectObject(p.dc, pen);
+        MoveToEx(p.dc, area.left, p.client.bottom - 1, nullptr);
+        LineTo(p.dc, p.client.right - 1, p.client.bottom - 1);
+        SelectObject(p.dc, oldPen);
+        DeleteObject(pen);
+    }
+}
+
+void paintCheckBox(const ButtonPaint& p) {
+    paintBoxed(p, drawCheckBox);
+}
+
+void paintRadioButton(const ButtonPaint& p) {
+    paintBoxed(p, drawRadioBox);
+}
+
+/// What a click does to the button's own state before the parent hears of it.
+enum class OnClick { Nothing, Toggle, CycleThree, CheckInGroup };
+/// Which check states the button keeps.
+enum class Checks { None, TwoStates, ThreeStates };
+
+/// Each type of button: how it is drawn, which colour message asks the parent for its colours,
+/// what it tells the dialog manager, which check states it keeps and what a click does.
+struct ButtonKind {
+    DWORD type;
+    void (*paint)(const ButtonPaint&);
+    UINT colourMessage;
+    LRESULT dialogCode;
+    Checks checks;
+    OnClick onClick;
+};
+
+constexpr ButtonKind kButtonKinds[] = {
+    {BS_PUSHBUTTON, paintPushButton, WM_CTLCOLORBTN, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON, Checks::None,
+     OnClick::Nothing},
+    {BS_DEFPUSHBUTTON, paintPushButton, WM_CTLCOLORBTN, DLGC_BUTTON | DLGC_DEFPUSHBUTTON, Checks::None,
+     OnClick::Nothing},
+    {BS_CHECKBOX, paintCheckBox, WM_CTLCOLORSTATIC, DLGC_BUTTON, Checks::TwoStates, OnClick::Nothing},
+    {BS_AUTOCHECKBOX, paintCheckBox, WM_CTLCOLORSTATIC, DLGC_BUTTON, Checks::TwoStates, OnClick::Toggle},
+    {BS_RADIOBUTTON, paintRadioButton, WM_CTLCOLORSTATIC, DLGC_BUTTON | DLGC_RADIOBUTTON, Checks::TwoStates,
+     OnClick::Nothing},
+    {kThreeState, paintCheckBox, WM_CTLCOLORSTATIC, DLGC_BUTTON, Checks::ThreeStates, OnClick::Nothing},
+    {kAutoThreeState, paintCheckBox, WM_CTLCOLORSTATIC, DLGC_BUTTON, Checks::ThreeStates,
+     OnClick::CycleThree},
+    {BS_GROUPBOX, paintGroupBox, WM_CTLCOLORSTATIC, DLGC_STATIC, Checks::None, OnClick::Nothing},
+    {BS_AUTORADIOBUTTON, paintRadioButton, WM_CTLCOLORSTATIC, DLGC_BUTTON | DLGC_RADIOBUTTON,
+     Checks::TwoStates, OnClick::CheckInGroup},
+};
+
+// Types without an entry (user and owner-drawn buttons) draw as a plain box and keep no check.
+constexpr ButtonKind kOtherButton{0,           paintCheckBox, WM_CTLCOLORSTATIC,
+                                  DLGC_BUTTON, Checks::None,  OnClick::Nothing};
+
+const ButtonKind& kindOf(DWORD type) {
+    for (const ButtonKind& kind : kButtonKinds) {
+        if (kind.type == type) {
+            return kind;
+        }
+    }
+    return kOtherButton;
+}
+
+/// What a click does: an automatic box changes its state, then the parent hears of it.
+void click(HWND handle, ButtonState& state) {
+    switch (kindOf(buttonType(handle)).onClick) {
+    case OnClick::Toggle:
+        setChecked(handle, state, state.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        break;
+    case OnClick::CycleThree:
+        setChecked(handle, state, (state.check + 1) % 3);
+        break;
+    case OnClick::CheckInGroup:
+        for (HWND other : radioGroupOf(handle)) {
+            if (ButtonState* otherState = stateOf<ButtonState>(other); otherState && other != handle) {
+                setChecked(other, *otherState, BST_UNCHECKED);
+            }
+        }
+        setChecked(handle, state, BST_CHECKED);
+        break;
+    case OnClick::Nothing:
+        break;
+    }
+    notifyParent(handle, BN_CLICKED);
+}
+
+void paintButton(HWND handle, ButtonState& state) {
+    PaintScope paint(handle);
+    HDC dc = paint.dc();
+    DWORD style = styleOf(handle);
+    const ButtonKind& kind = kindOf(style & BS_TYPEMASK);
+    bool disabled = (style & WS_DISABLED) != 0;
+    HBRUSH brush = controlColours(handle, dc, kind.colourMessage);
+    COLORREF text = disabled ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(dc);
+    kind.paint(ButtonPaint{handle, state, dc, paint.client(), style, disabled, brush, text});
+}
+
+/// The check state a BM_SETCHECK asks for, as the kind can hold it.
+UINT checkFor(const ButtonKind& kind, UINT asked) {
+    if (asked == BST_INDETERMINATE && kind.checks == Checks::ThreeStates) {
+        return BST_INDETERMINATE;
+    }
+    return asked == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
 }
 
 LRESULT buttonProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -280,7 +349,7 @@ LRESULT buttonProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_GETDLGCODE:
-        return dialogCode(type);
+        return kindOf(type).dialogCode;
     case WM_ENABLE:
         if (!wParam) {
             state->holding = false;
@@ -358,15 +427,10 @@ LRESULT buttonProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case BM_GETCHECK:
-        return isCheckType(type) ? state->check : BST_UNCHECKED;
+        return kindOf(type).checks != Checks::None ? state->check : BST_UNCHECKED;
     case BM_SETCHECK:
-        if (isCheckType(type)) {
-            UINT check = static_cast<UINT>(wParam);
-            bool threeState = type == 5 || type == 6;
-            setChecked(handle, *state,
-                       check == BST_INDETERMINATE && threeState ? BST_INDETERMINATE
-                       : check == BST_CHECKED                   ? BST_CHECKED
-                                                                : BST_UNCHECKED);
+        if (kindOf(type).checks != Checks::None) {
+            setChecked(handle, *state, checkFor(kindOf(type), static_cast<UINT>(wParam)));
         }
         return 0;
     case BM_GETSTATE:

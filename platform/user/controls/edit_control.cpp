@@ -1,57 +1,55 @@
-// The EDIT class: single-line and multi-line text with a caret and a selection, typed characters,
-// a length limit, read-only, number, password and case styles, undo and the clipboard. The text
-// is the window's text; multi-line text keeps its lines as "\r\n" and wraps at the field's width.
+// The EDIT class: the window side of an edit buffer. It draws the buffer's lines with the caret
+// and the selection, scrolls to the caret, turns taps, keys and typed characters into buffer
+// edits (read-only, number and password styles), reaches the clipboard, and tells the parent of
+// every change. The window's text mirrors the buffer's, so that GetWindowText reads it.
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
 #include "user/controls/control_parts.h"
 #include "user/controls/control_support.h"
+#include "user/controls/edit_buffer.h"
 #include "user/paint_scope.h"
 
 namespace platform::user::controls {
 
 namespace {
 
-constexpr std::size_t kDefaultLimit = 30000;
-constexpr std::size_t kLargestLimit = 0x7FFFFFFE;
 constexpr int kMargin = 2;
 constexpr UINT kVkEnd = 0x23;
 constexpr UINT kVkHome = 0x24;
 constexpr UINT kVkDelete = 0x2E;
 
 struct EditState : ControlBase {
-    std::size_t anchor = 0;
-    std::size_t caret = 0;
-    std::size_t limit = kDefaultLimit;
-    bool modified = false;
-    bool canUndo = false;
-    std::u16string undoText;
-    std::size_t undoAnchor = 0;
-    std::size_t undoCaret = 0;
+    EditBuffer buffer;
     int firstLine = 0; // multi-line: the first line shown
     int scrollX = 0;   // single-line: pixels scrolled to the left
     bool focused = false;
     bool selecting = false;
 };
 
-struct Line {
-    std::size_t start = 0;
-    std::size_t length = 0; // without the line break
-};
-
+/// The field on the screen: its buffer shown in its window, scrolled to the caret, and the
+/// parent told of every change.
 class Edit {
   public:
     Edit(HWND handle, EditState& state)
-        : m_handle(handle), m_state(state), m_window(windowManager().find(handle)) {}
+        : m_handle(handle), m_state(state), m_buffer(state.buffer), m_window(windowManager().find(handle)) {}
 
     bool valid() const { return m_window != nullptr; }
-    std::u16string& text() { return m_window->text; }
+    const std::u16string& text() const { return m_buffer.text(); }
+    EditBuffer& buffer() { return m_buffer; }
     DWORD style() const { return m_window->style; }
     bool multiLine() const { return (style() & ES_MULTILINE) != 0; }
     bool readOnly() const { return (style() & ES_READONLY) != 0; }
-    std::size_t selectionStart() const { return std::min(m_state.anchor, m_state.caret); }
-    std::size_t selectionEnd() const { return std::max(m_state.anchor, m_state.caret); }
+
+    EditRules rules() const {
+        EditRules rules;
+        rules.lines = multiLine() ? Lines::Multiple : Lines::Single;
+        rules.textCase = (style() & ES_UPPERCASE)   ? TextCase::Upper
+                         : (style() & ES_LOWERCASE) ? TextCase::Lower
+                                                    : TextCase::AsTyped;
+        return rules;
+    }
 
     RECT textArea() const {
         RECT client{};
@@ -72,81 +70,30 @@ class Edit {
     }
 
     /// What the field shows for a run of the text: stars for a password.
-    std::u16string shown(std::size_t start, std::size_t length) {
+    std::u16string shown(std::size_t start, std::size_t length) const {
         if (style() & ES_PASSWORD) {
             return std::u16string(length, u'*');
         }
         return text().substr(start, length);
     }
 
-    int widthOf(const ControlDc& dc, std::size_t start, std::size_t length) {
+    int widthOf(const ControlDc& dc, std::size_t start, std::size_t length) const {
         return dc.textWidth(shown(start, length));
     }
 
-    std::vector<Line> lines() {
-        std::vector<Line> out;
-        const std::u16string& t = text();
+    std::vector<EditLine> lines() const {
         if (!multiLine()) {
-            out.push_back(Line{0, t.size()});
-            return out;
+            return m_buffer.lines(Lines::Single, Wrap::No, 0, nullptr);
         }
-        bool wrap = (style() & ES_AUTOHSCROLL) == 0;
         RECT area = textArea();
-        int width = std::max(1, static_cast<int>(area.right - area.left));
         ControlDc dc(m_handle, fontOf(m_state));
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t brk = t.find(u'\n', start);
-            std::size_t paragraphEnd = brk == std::u16string::npos ? t.size() : brk;
-            std::size_t contentEnd =
-                paragraphEnd > start && t[paragraphEnd - 1] == u'\r' ? paragraphEnd - 1 : paragraphEnd;
-            std::size_t lineStart = start;
-            while (wrap && lineStart < contentEnd) {
-                // The longest run that fits (at least one character), broken after a space when
-                // there is one; measuring grows the run one character at a time.
-                std::size_t fit = lineStart + 1;
-                while (fit < contentEnd && widthOf(dc, lineStart, fit + 1 - lineStart) <= width) {
-                    ++fit;
-                }
-                if (fit == contentEnd) {
-                    break;
-                }
-                std::size_t space = t.rfind(u' ', fit);
-                std::size_t end = (space != std::u16string::npos && space >= lineStart &&
-                                   space + 1 > lineStart && space < fit)
-                                      ? space + 1
-                                      : fit;
-                if (t[fit] == u' ') {
-                    end = fit + 1; // the space that overflows ends this line
-                }
-                out.push_back(Line{lineStart, end - lineStart});
-                lineStart = end;
-            }
-            out.push_back(Line{lineStart, contentEnd - lineStart});
-            if (brk == std::u16string::npos) {
-                break;
-            }
-            start = brk + 1;
-        }
-        return out;
+        Wrap wrap = (style() & ES_AUTOHSCROLL) == 0 ? Wrap::AtWidth : Wrap::No;
+        return m_buffer.lines(
+            Lines::Multiple, wrap, static_cast<int>(area.right - area.left),
+            [&](std::size_t start, std::size_t length) { return widthOf(dc, start, length); });
     }
 
-    static int lineOf(const std::vector<Line>& all, std::size_t index) {
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            std::size_t end = all[i].start + all[i].length;
-            bool last = i + 1 == all.size();
-            // At a wrap the position belongs to the next line; at a break, to this one.
-            if (index < end || (index == end && (last || all[i + 1].start != end))) {
-                return static_cast<int>(i);
-            }
-            if (!last && index < all[i + 1].start) {
-                return static_cast<int>(i);
-            }
-        }
-        return static_cast<int>(all.size()) - 1;
-    }
-
-    int lineX(const ControlDc& dc, const Line& line, const RECT& area) {
+    int lineX(const ControlDc& dc, const EditLine& line, const RECT& area) const {
         DWORD align = style() & (ES_CENTER | ES_RIGHT);
         if (align == 0) {
             return area.left - (multiLine() ? 0 : m_state.scrollX);
@@ -156,13 +103,13 @@ class Edit {
         return align == ES_RIGHT ? area.right - width : area.left + (room - width) / 2;
     }
 
-    std::size_t indexAt(POINT point) {
-        std::vector<Line> all = lines();
+    std::size_t indexAt(POINT point) const {
+        std::vector<EditLine> all = lines();
         RECT area = textArea();
         int row = point.y < area.top ? -1 : (point.y - area.top) / std::max(lineHeight(), 1);
         int lineIndex =
             std::clamp(m_state.firstLine * (multiLine() ? 1 : 0) + row, 0, static_cast<int>(all.size()) - 1);
-        const Line& line = all[static_cast<std::size_t>(lineIndex)];
+        const EditLine& line = all[static_cast<std::size_t>(lineIndex)];
         ControlDc dc(m_handle, fontOf(m_state));
         int x = lineX(dc, line, area);
         for (std::size_t i = 0; i < line.length; ++i) {
@@ -177,8 +124,8 @@ class Edit {
 
     void scrollToCaret() {
         if (multiLine()) {
-            std::vector<Line> all = lines();
-            int line = lineOf(all, m_state.caret);
+            std::vector<EditLine> all = lines();
+            int line = EditBuffer::lineOf(all, m_buffer.caret());
             int rows = visibleRows();
             if (line < m_state.firstLine) {
                 m_state.firstLine = line;
@@ -192,7 +139,7 @@ class Edit {
         RECT area = textArea();
         int width = area.right - area.left;
         ControlDc dc(m_handle, fontOf(m_state));
-        int caretX = widthOf(dc, 0, m_state.caret);
+        int caretX = widthOf(dc, 0, m_buffer.caret());
         if (caretX < m_state.scrollX) {
             m_state.scrollX = std::max(0, caretX - width / 3);
         } else if (caretX >= m_state.scrollX + width) {
@@ -201,17 +148,7 @@ class Edit {
     }
 
     void setSelection(std::size_t anchor, std::size_t caret) {
-        std::size_t size = text().size();
-        m_state.anchor = std::min(anchor, size);
-        m_state.caret = std::min(caret, size);
-        // The caret never sits inside a line break.
-        auto settle = [&](std::size_t& at) {
-            if (at > 0 && at < size && text()[at - 1] == u'\r' && text()[at] == u'\n') {
-                --at;
-            }
-        };
-        settle(m_state.anchor);
-        settle(m_state.caret);
+        m_buffer.select(anchor, caret);
         InvalidateRect(m_handle, nullptr, TRUE);
     }
 
@@ -220,68 +157,43 @@ class Edit {
         scrollToCaret();
     }
 
-    /// Replaces the selection with text, within the limit; false when nothing could change.
-    bool replaceSelection(std::u16string insert, bool undoable) {
-        if (style() & ES_UPPERCASE) {
-            std::transform(insert.begin(), insert.end(), insert.begin(), [](char16_t c) {
-                return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
-            });
-        } else if (style() & ES_LOWERCASE) {
-            std::transform(insert.begin(), insert.end(), insert.begin(), [](char16_t c) {
-                return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-            });
+    /// Shows what an edit of the buffer did: scrolls to the caret, repaints and tells the parent.
+    bool edited(Replaced result) {
+        if (result.changed) {
+            InvalidateRect(m_handle, nullptr, TRUE);
+            scrollToCaret();
+            changed();
         }
-        if (!multiLine()) {
-            // A single line keeps no line breaks: text that has one stops there.
-            auto brk = insert.find_first_of(u"\r\n");
-            if (brk != std::u16string::npos) {
-                insert.resize(brk);
-            }
-        }
-        std::size_t start = selectionStart();
-        std::size_t end = selectionEnd();
-        std::size_t kept = text().size() - (end - start);
-        std::size_t room = m_state.limit > kept ? m_state.limit - kept : 0;
-        bool truncated = insert.size() > room;
-        if (truncated) {
-            insert.resize(room);
-            if (insert.size() >= 1 && insert.back() == u'\r') {
-                insert.pop_back();
-            }
-        }
-        if (insert.empty() && start == end) {
-            if (truncated) {
-                notifyParent(m_handle, EN_MAXTEXT);
-            }
-            return false;
-        }
-        if (undoable) {
-            m_state.undoText = text();
-            m_state.undoAnchor = m_state.anchor;
-            m_state.undoCaret = m_state.caret;
-            m_state.canUndo = true;
-        }
-        text().replace(start, end - start, insert);
-        m_state.modified = true;
-        moveCaret(start + insert.size());
-        changed();
-        if (truncated) {
+        if (result.truncated) {
             notifyParent(m_handle, EN_MAXTEXT);
         }
-        return true;
+        return result.changed;
     }
 
+    bool replaceSelection(std::u16string insert, Undoable undoable) {
+        return edited(m_buffer.replaceSelection(std::move(insert), rules(), undoable));
+    }
+
+    /// The window's text takes the buffer's, and the parent hears of the change.
     void changed() {
+        m_window->text = m_buffer.text();
         notifyParent(m_handle, EN_UPDATE);
         InvalidateRect(m_handle, nullptr, TRUE);
         notifyParent(m_handle, EN_CHANGE);
     }
 
+    void setText(std::u16string text) {
+        m_buffer.setText(std::move(text));
+        m_state.firstLine = 0;
+        m_state.scrollX = 0;
+        changed();
+    }
+
     bool copy() {
-        if (selectionStart() == selectionEnd() || (style() & ES_PASSWORD)) {
+        if (!m_buffer.hasSelection() || (style() & ES_PASSWORD)) {
             return false;
         }
-        std::u16string selected = text().substr(selectionStart(), selectionEnd() - selectionStart());
+        std::u16string selected = m_buffer.selectedText();
         if (!OpenClipboard(m_handle)) {
             return false;
         }
@@ -297,6 +209,18 @@ class Edit {
         return memory != nullptr;
     }
 
+    void cut() {
+        if (!readOnly() && copy()) {
+            replaceSelection(u"", Undoable::Yes);
+        }
+    }
+
+    void clear() {
+        if (!readOnly()) {
+            replaceSelection(u"", Undoable::Yes);
+        }
+    }
+
     void paste() {
         if (readOnly() || !OpenClipboard(m_handle)) {
             return;
@@ -307,35 +231,8 @@ class Edit {
         }
         CloseClipboard();
         if (pasted) {
-            replaceSelection(*pasted, true);
+            replaceSelection(*pasted, Undoable::Yes);
         }
-    }
-
-    void backspace() {
-        if (selectionStart() != selectionEnd()) {
-            replaceSelection(u"", true);
-            return;
-        }
-        std::size_t caret = m_state.caret;
-        if (caret == 0) {
-            return;
-        }
-        std::size_t back = caret >= 2 && text()[caret - 2] == u'\r' && text()[caret - 1] == u'\n' ? 2 : 1;
-        m_state.anchor = caret - back;
-        replaceSelection(u"", true);
-    }
-
-    void deleteForward() {
-        if (selectionStart() == selectionEnd()) {
-            std::size_t caret = m_state.caret;
-            if (caret >= text().size()) {
-                return;
-            }
-            std::size_t forward =
-                caret + 1 < text().size() && text()[caret] == u'\r' && text()[caret + 1] == u'\n' ? 2 : 1;
-            m_state.anchor = caret + forward;
-        }
-        replaceSelection(u"", true);
     }
 
     void character(char16_t c) {
@@ -350,9 +247,7 @@ class Edit {
             paste();
             return;
         case 0x18: // ctrl-X
-            if (!readOnly() && copy()) {
-                replaceSelection(u"", true);
-            }
+            cut();
             return;
         case 0x1A: // ctrl-Z
             undo();
@@ -364,12 +259,12 @@ class Edit {
             return;
         }
         if (c == 8) {
-            backspace();
+            edited(m_buffer.backspace(rules()));
             return;
         }
         if (c == u'\r' || c == u'\n') {
             if (multiLine()) {
-                replaceSelection(u"\r\n", true);
+                replaceSelection(u"\r\n", Undoable::Yes);
             }
             return;
         }
@@ -379,76 +274,106 @@ class Edit {
         if ((style() & ES_NUMBER) && (c < u'0' || c > u'9')) {
             return;
         }
-        replaceSelection(std::u16string(1, c), true);
+        replaceSelection(std::u16string(1, c), Undoable::Yes);
     }
 
     bool undo() {
-        if (!m_state.canUndo) {
+        if (!m_buffer.undo()) {
             return false;
         }
-        std::u16string current = text();
-        std::size_t anchor = m_state.anchor;
-        std::size_t caret = m_state.caret;
-        text() = m_state.undoText;
-        setSelection(m_state.undoAnchor, m_state.undoCaret);
-        // Undoing again puts the change back.
-        m_state.undoText = std::move(current);
-        m_state.undoAnchor = anchor;
-        m_state.undoCaret = caret;
-        m_state.modified = true;
+        InvalidateRect(m_handle, nullptr, TRUE);
         scrollToCaret();
         changed();
         return true;
     }
 
     void key(WPARAM key) {
-        std::vector<Line> all = lines();
-        int line = lineOf(all, m_state.caret);
-        std::size_t caret = m_state.caret;
+        std::vector<EditLine> all = lines();
+        std::size_t caret = m_buffer.caret();
+        const EditLine& line = all[static_cast<std::size_t>(EditBuffer::lineOf(all, caret))];
         switch (key) {
         case VK_LEFT:
-            if (selectionStart() != selectionEnd()) {
-                moveCaret(selectionStart());
+            if (m_buffer.hasSelection()) {
+                moveCaret(m_buffer.selectionStart());
             } else if (caret > 0) {
-                moveCaret(caret >= 2 && text()[caret - 2] == u'\r' ? caret - 2 : caret - 1);
+                moveCaret(m_buffer.before(caret));
             }
             return;
         case VK_RIGHT:
-            if (selectionStart() != selectionEnd()) {
-                moveCaret(selectionEnd());
+            if (m_buffer.hasSelection()) {
+                moveCaret(m_buffer.selectionEnd());
             } else if (caret < text().size()) {
-                moveCaret(text()[caret] == u'\r' && caret + 1 < text().size() ? caret + 2 : caret + 1);
+                moveCaret(m_buffer.after(caret));
             }
             return;
         case VK_UP:
-        case VK_DOWN: {
-            if (!multiLine()) {
-                moveCaret(key == VK_UP ? 0 : text().size());
-                return;
-            }
-            int target = line + (key == VK_DOWN ? 1 : -1);
-            if (target < 0 || target >= static_cast<int>(all.size())) {
-                return;
-            }
-            std::size_t column = caret - all[static_cast<std::size_t>(line)].start;
-            const Line& to = all[static_cast<std::size_t>(target)];
-            moveCaret(to.start + std::min(column, to.length));
+        case VK_DOWN:
+            verticalKey(all, key == VK_DOWN ? 1 : -1);
             return;
-        }
         case kVkHome:
-            moveCaret(all[static_cast<std::size_t>(line)].start);
+            moveCaret(line.start);
             return;
         case kVkEnd:
-            moveCaret(all[static_cast<std::size_t>(line)].start + all[static_cast<std::size_t>(line)].length);
+            moveCaret(line.start + line.length);
             return;
         case kVkDelete:
             if (!readOnly()) {
-                deleteForward();
+                edited(m_buffer.deleteForward(rules()));
             }
             return;
         default:
             return;
         }
+    }
+
+    /// Up and down move to the same column of the line above or below; a single line has only
+    /// its start and its end.
+    void verticalKey(const std::vector<EditLine>& all, int step) {
+        if (!multiLine()) {
+            moveCaret(step < 0 ? 0 : text().size());
+            return;
+        }
+        std::size_t caret = m_buffer.caret();
+        int line = EditBuffer::lineOf(all, caret);
+        int target = line + step;
+        if (target < 0 || target >= static_cast<int>(all.size())) {
+            return;
+        }
+        std::size_t column = caret - all[static_cast<std::size_t>(line)].start;
+        const EditLine& to = all[static_cast<std::size_t>(target)];
+        moveCaret(to.start + std::min(column, to.length));
+    }
+
+    void stylusDown(POINT point) {
+        if (GetFocus() != m_handle) {
+            SetFocus(m_handle);
+        }
+        std::size_t at = indexAt(point);
+        setSelection(at, at);
+        m_state.selecting = true;
+        SetCapture(m_handle);
+    }
+
+    void stylusMove(POINT point) {
+        if (m_state.selecting && GetCapture() == m_handle) {
+            setSelection(m_buffer.anchor(), indexAt(point));
+            scrollToCaret();
+        }
+    }
+
+    void stylusUp() {
+        if (m_state.selecting) {
+            m_state.selecting = false;
+            if (GetCapture() == m_handle) {
+                ReleaseCapture();
+            }
+        }
+    }
+
+    void focus(bool gained) {
+        m_state.focused = gained;
+        InvalidateRect(m_handle, nullptr, TRUE);
+        notifyParent(m_handle, gained ? EN_SETFOCUS : EN_KILLFOCUS);
     }
 
     void paint() {
@@ -465,25 +390,28 @@ class Edit {
         }
         COLORREF textColour = disabled ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(dc);
         RECT area = textArea();
-        std::vector<Line> all = lines();
+        std::vector<EditLine> all = lines();
         int height = lineHeight();
         HGDIOBJ oldFont = SelectObject(dc, fontOf(m_state));
         ControlDc measure(m_handle, fontOf(m_state));
         SetBkMode(dc, TRANSPARENT);
         bool showSelection = m_state.focused || (style() & ES_NOHIDESEL);
+        std::size_t selectionStart = m_buffer.selectionStart();
+        std::size_t selectionEnd = m_buffer.selectionEnd();
+        int caretLine = EditBuffer::lineOf(all, m_buffer.caret());
         int first = multiLine() ? m_state.firstLine : 0;
         for (int i = first; i < static_cast<int>(all.size()); ++i) {
             int y = area.top + (i - first) * height;
             if (y >= area.bottom) {
                 break;
             }
-            const Line& line = all[static_cast<std::size_t>(i)];
+            const EditLine& line = all[static_cast<std::size_t>(i)];
             int x = lineX(measure, line, area);
             std::u16string run = shown(line.start, line.length);
             SetTextColor(dc, textColour);
             ExtTextOut(dc, x, y, ETO_CLIPPED, &area, run.c_str(), static_cast<UINT>(run.size()), nullptr);
-            std::size_t from = std::max(selectionStart(), line.start);
-            std::size_t to = std::min(selectionEnd(), line.start + line.length);
+            std::size_t from = std::max(selectionStart, line.start);
+            std::size_t to = std::min(selectionEnd, line.start + line.length);
             if (showSelection && from < to) {
                 int left = x + widthOf(measure, line.start, from - line.start);
                 int right = x + widthOf(measure, line.start, to - line.start);
@@ -496,8 +424,8 @@ class Edit {
                 ExtTextOut(dc, left, y, ETO_CLIPPED, &area, selected.c_str(),
                            static_cast<UINT>(selected.size()), nullptr);
             }
-            if (m_state.focused && selectionStart() == selectionEnd() && lineOf(all, m_state.caret) == i) {
-                int caretX = x + widthOf(measure, line.start, m_state.caret - line.start);
+            if (m_state.focused && !m_buffer.hasSelection() && caretLine == i) {
+                int caretX = x + widthOf(measure, line.start, m_buffer.caret() - line.start);
                 RECT caret{caretX, y, caretX + 1, std::min(y + height, static_cast<int>(area.bottom))};
                 HBRUSH caretBrush = CreateSolidBrush(textColour);
                 FillRect(dc, &caret, caretBrush);
@@ -507,23 +435,81 @@ class Edit {
         SelectObject(dc, oldFont);
     }
 
-    LRESULT getLine(int index, LPWSTR buffer) {
+    LRESULT getSelection(DWORD* startOut, DWORD* endOut) const {
+        auto start = static_cast<DWORD>(m_buffer.selectionStart());
+        auto end = static_cast<DWORD>(m_buffer.selectionEnd());
+        if (startOut) {
+            *startOut = start;
+        }
+        if (endOut) {
+            *endOut = end;
+        }
+        return (start > 0xFFFF || end > 0xFFFF) ? -1 : static_cast<LRESULT>(MAKELONG(start, end));
+    }
+
+    void setSelectionFromMessage(std::intptr_t start, std::intptr_t end) {
+        std::size_t size = text().size();
+        if (start == -1) {
+            // -1 only takes the selection away and leaves the caret where it is.
+            setSelection(m_buffer.caret(), m_buffer.caret());
+            return;
+        }
+        std::size_t from = start < 0 ? size : static_cast<std::size_t>(start);
+        std::size_t to = end < 0 ? size : static_cast<std::size_t>(end);
+        setSelection(from, to);
+    }
+
+    void setReadOnly(bool readOnly) {
+        if (readOnly) {
+            m_window->style |= ES_READONLY;
+        } else {
+            m_window->style &= ~static_cast<DWORD>(ES_READONLY);
+        }
+        InvalidateRect(m_handle, nullptr, TRUE);
+    }
+
+    LRESULT lineIndex(int line) const {
+        std::vector<EditLine> all = lines();
+        if (line == -1) {
+            line = EditBuffer::lineOf(all, m_buffer.caret());
+        }
+        if (line < 0 || line >= static_cast<int>(all.size())) {
+            return -1;
+        }
+        return static_cast<LRESULT>(all[static_cast<std::size_t>(line)].start);
+    }
+
+    LRESULT lineFromChar(std::intptr_t index) const {
+        return EditBuffer::lineOf(lines(),
+                                  index < 0 ? m_buffer.selectionStart() : static_cast<std::size_t>(index));
+    }
+
+    LRESULT lineLength(std::intptr_t index) const {
+        std::vector<EditLine> all = lines();
+        int line = EditBuffer::lineOf(all, index < 0 ? m_buffer.caret() : static_cast<std::size_t>(index));
+        if (index > static_cast<std::intptr_t>(text().size())) {
+            return 0;
+        }
+        return static_cast<LRESULT>(all[static_cast<std::size_t>(line)].length);
+    }
+
+    LRESULT getLine(int index, LPWSTR buffer) const {
         if (!buffer) {
             return 0;
         }
         WORD room = 0;
         std::memcpy(&room, buffer, sizeof(WORD));
-        std::vector<Line> all = lines();
+        std::vector<EditLine> all = lines();
         if (index < 0 || index >= static_cast<int>(all.size())) {
             return 0;
         }
-        const Line& line = all[static_cast<std::size_t>(index)];
+        const EditLine& line = all[static_cast<std::size_t>(index)];
         std::size_t count = std::min<std::size_t>(line.length, room);
         std::memcpy(buffer, text().data() + line.start, count * sizeof(WCHAR));
         return static_cast<LRESULT>(count);
     }
 
-    int firstVisible() {
+    int firstVisible() const {
         if (multiLine()) {
             return m_state.firstLine;
         }
@@ -540,12 +526,18 @@ class Edit {
   private:
     HWND m_handle;
     EditState& m_state;
+    EditBuffer& m_buffer;
     Window* m_window;
 };
 
 LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
-        attachState<EditState>(handle);
+        // The text given at creation is the buffer's first text.
+        if (EditState* state = attachState<EditState>(handle)) {
+            if (Window* window = windowManager().find(handle)) {
+                state->buffer.setText(window->text);
+            }
+        }
         return 0;
     }
     EditState* state = stateOf<EditState>(handle);
@@ -560,6 +552,8 @@ LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!edit.valid()) {
         return 0;
     }
+    EditBuffer& buffer = edit.buffer();
+    auto text = [&] { return lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string(); };
     switch (message) {
     case WM_PAINT:
         edit.paint();
@@ -568,17 +562,9 @@ LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (edit.multiLine() ? DLGC_WANTALLKEYS : 0);
-    case WM_SETTEXT: {
-        std::u16string text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
-        edit.text() = std::move(text);
-        state->anchor = state->caret = 0;
-        state->firstLine = 0;
-        state->scrollX = 0;
-        state->modified = false;
-        state->canUndo = false;
-        edit.changed();
+    case WM_SETTEXT:
+        edit.setText(text());
         return TRUE;
-    }
     case WM_CHAR:
         edit.character(static_cast<char16_t>(wParam));
         return 0;
@@ -586,48 +572,25 @@ LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         edit.key(wParam);
         return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        if (GetFocus() != handle) {
-            SetFocus(handle);
-        }
-        std::size_t at = edit.indexAt(pointOf(lParam));
-        edit.setSelection(at, at);
-        state->selecting = true;
-        SetCapture(handle);
+    case WM_LBUTTONDBLCLK:
+        edit.stylusDown(pointOf(lParam));
         return 0;
-    }
     case WM_MOUSEMOVE:
-        if (state->selecting && GetCapture() == handle) {
-            edit.setSelection(state->anchor, edit.indexAt(pointOf(lParam)));
-            edit.scrollToCaret();
-        }
+        edit.stylusMove(pointOf(lParam));
         return 0;
     case WM_LBUTTONUP:
-        if (state->selecting) {
-            state->selecting = false;
-            if (GetCapture() == handle) {
-                ReleaseCapture();
-            }
-        }
+        edit.stylusUp();
         return 0;
     case WM_SETFOCUS:
-        state->focused = true;
-        InvalidateRect(handle, nullptr, TRUE);
-        notifyParent(handle, EN_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        state->focused = false;
-        InvalidateRect(handle, nullptr, TRUE);
-        notifyParent(handle, EN_KILLFOCUS);
+        edit.focus(message == WM_SETFOCUS);
         return 0;
     case WM_ENABLE:
     case WM_SIZE:
         InvalidateRect(handle, nullptr, TRUE);
         return 0;
     case WM_CUT:
-        if (!edit.readOnly() && edit.copy()) {
-            edit.replaceSelection(u"", true);
-        }
+        edit.cut();
         return 0;
     case WM_COPY:
         edit.copy();
@@ -636,95 +599,46 @@ LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         edit.paste();
         return 0;
     case WM_CLEAR:
-        if (!edit.readOnly()) {
-            edit.replaceSelection(u"", true);
-        }
+        edit.clear();
         return 0;
     case WM_UNDO:
     case EM_UNDO:
         return edit.undo() ? TRUE : FALSE;
     case EM_CANUNDO:
-        return state->canUndo ? TRUE : FALSE;
-    case EM_GETSEL: {
-        auto start = static_cast<DWORD>(edit.selectionStart());
-        auto end = static_cast<DWORD>(edit.selectionEnd());
-        if (auto* out = reinterpret_cast<DWORD*>(wParam)) {
-            *out = start;
-        }
-        if (auto* out = reinterpret_cast<DWORD*>(lParam)) {
-            *out = end;
-        }
-        return (start > 0xFFFF || end > 0xFFFF) ? -1 : static_cast<LRESULT>(MAKELONG(start, end));
-    }
-    case EM_SETSEL: {
-        auto start = static_cast<std::intptr_t>(wParam);
-        auto end = static_cast<std::intptr_t>(lParam);
-        std::size_t size = edit.text().size();
-        if (start == -1) {
-            // -1 only takes the selection away and leaves the caret where it is.
-            edit.setSelection(state->caret, state->caret);
-            return 0;
-        }
-        std::size_t from = start < 0 ? size : static_cast<std::size_t>(start);
-        std::size_t to = end < 0 ? size : static_cast<std::size_t>(end);
-        edit.setSelection(from, to);
+        return buffer.canUndo() ? TRUE : FALSE;
+    case EM_GETSEL:
+        return edit.getSelection(reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
+    case EM_SETSEL:
+        edit.setSelectionFromMessage(static_cast<std::intptr_t>(wParam), static_cast<std::intptr_t>(lParam));
         return 0;
-    }
     case EM_SCROLLCARET:
         edit.scrollToCaret();
         InvalidateRect(handle, nullptr, TRUE);
         return TRUE;
     case EM_REPLACESEL:
-        edit.replaceSelection(lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string(),
-                              wParam != 0);
+        edit.replaceSelection(text(), wParam != 0 ? Undoable::Yes : Undoable::No);
         return 0;
     case EM_GETMODIFY:
-        return state->modified ? TRUE : FALSE;
+        return buffer.modified() ? TRUE : FALSE;
     case EM_SETMODIFY:
-        state->modified = wParam != 0;
+        buffer.setModified(wParam != 0);
         return 0;
     case EM_LIMITTEXT:
-        state->limit = wParam == 0 ? kLargestLimit : static_cast<std::size_t>(wParam);
+        buffer.setLimit(static_cast<std::size_t>(wParam));
         return 0;
     case EM_GETLIMITTEXT:
-        return static_cast<LRESULT>(state->limit);
-    case EM_SETREADONLY: {
-        Window* window = windowManager().find(handle);
-        if (wParam) {
-            window->style |= ES_READONLY;
-        } else {
-            window->style &= ~static_cast<DWORD>(ES_READONLY);
-        }
-        InvalidateRect(handle, nullptr, TRUE);
+        return static_cast<LRESULT>(buffer.limit());
+    case EM_SETREADONLY:
+        edit.setReadOnly(wParam != 0);
         return TRUE;
-    }
     case EM_GETLINECOUNT:
         return static_cast<LRESULT>(edit.lines().size());
-    case EM_LINEINDEX: {
-        std::vector<Line> all = edit.lines();
-        auto line = static_cast<int>(static_cast<std::intptr_t>(wParam));
-        if (line == -1) {
-            line = Edit::lineOf(all, state->caret);
-        }
-        if (line < 0 || line >= static_cast<int>(all.size())) {
-            return -1;
-        }
-        return static_cast<LRESULT>(all[static_cast<std::size_t>(line)].start);
-    }
-    case EM_LINEFROMCHAR: {
-        std::vector<Line> all = edit.lines();
-        auto index = static_cast<std::intptr_t>(wParam);
-        return Edit::lineOf(all, index < 0 ? edit.selectionStart() : static_cast<std::size_t>(index));
-    }
-    case EM_LINELENGTH: {
-        std::vector<Line> all = edit.lines();
-        auto index = static_cast<std::intptr_t>(wParam);
-        int line = Edit::lineOf(all, index < 0 ? state->caret : static_cast<std::size_t>(index));
-        if (index > static_cast<std::intptr_t>(edit.text().size())) {
-            return 0;
-        }
-        return static_cast<LRESULT>(all[static_cast<std::size_t>(line)].length);
-    }
+    case EM_LINEINDEX:
+        return edit.lineIndex(static_cast<int>(static_cast<std::intptr_t>(wParam)));
+    case EM_LINEFROMCHAR:
+        return edit.lineFromChar(static_cast<std::intptr_t>(wParam));
+    case EM_LINELENGTH:
+        return edit.lineLength(static_cast<std::intptr_t>(wParam));
     case EM_GETLINE:
         return edit.getLine(edit.multiLine() ? static_cast<int>(wParam) : 0,
                             reinterpret_cast<LPWSTR>(lParam));
