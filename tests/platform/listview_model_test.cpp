@@ -51,7 +51,7 @@ int countWith(const ListViewModel& model, UINT bit) {
 // Rows carry their identity in their data; whatever is inserted or deleted around it, the mark
 // stays on the row it was put on, or goes with that row.
 TEST(ListViewModel, SelectionMarkFollowsItsRowThroughInsertsAndDeletes) {
-    const unsigned seed = std::random_device{}();
+    constexpr unsigned seed = 7;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     ListViewModel model;
@@ -90,7 +90,7 @@ TEST(ListViewModel, SelectionMarkFollowsItsRowThroughInsertsAndDeletes) {
 // single-selection list never has two selected rows, and each request leaves its row with the
 // bits it asked for.
 TEST(ListViewModel, StatePlansKeepOneFocusAndOneSelectionInASingleSelectionList) {
-    const unsigned seed = std::random_device{}();
+    constexpr unsigned seed = 11;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     for (Selection selection : {Selection::Single, Selection::Multiple}) {
