@@ -21,6 +21,9 @@ enum class Reveal { Whole, PartlyEnough };
 class ListView : public std::enable_shared_from_this<ListView> {
   public:
     explicit ListView(HWND handle) : m_handle(handle), m_labelEdit(*this) {}
+    // The label editor refers back to its list.
+    ListView(const ListView&) = delete;
+    ListView& operator=(const ListView&) = delete;
 
     /// The window procedure's switch: each case hands its message to one handler.
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
