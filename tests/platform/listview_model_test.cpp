@@ -12,9 +12,9 @@
 #include "user/common/list_view_model.h"
 
 using platform::user::ListFind;
-using platform::user::ListMetrics;
 using platform::user::ListRow;
 using platform::user::ListViewLayout;
+using platform::user::ListViewMetrics;
 using platform::user::ListViewModel;
 using platform::user::Selection;
 using platform::user::Sorting;
@@ -227,7 +227,7 @@ namespace {
 // A report of 10 rows of 17 pixels under a 17-pixel header, with 16-pixel state images.
 struct LayoutFixture {
     ListViewModel model;
-    ListMetrics metrics;
+    ListViewMetrics metrics;
 
     explicit LayoutFixture(int rows) {
         model.insertColumn({120, LVCFMT_LEFT, u"Name"}, 0);

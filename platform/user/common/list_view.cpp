@@ -90,9 +90,9 @@ void ListView::measure() {
     m_rowHeight = listRowHeight(m_textHeight, imageHeight);
 }
 
-ListMetrics ListView::metrics() const {
+ListViewMetrics ListView::metrics() const {
     DWORD windowStyle = style();
-    ListMetrics metrics;
+    ListViewMetrics metrics;
     GetClientRect(m_handle, &metrics.content);
     if (windowStyle & WS_BORDER) {
         RECT& content = metrics.content;

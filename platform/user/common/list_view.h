@@ -50,7 +50,7 @@ class ListView : public std::enable_shared_from_this<ListView> {
 
     // The row height follows the font and the images; the rest is read from the window.
     void measure();
-    ListMetrics metrics() const;
+    ListViewMetrics metrics() const;
 
     // Notifications.
     LRESULT notifyItem(UINT code, int index, UINT oldState, UINT newState, UINT changed, POINT point = {});

@@ -52,7 +52,7 @@ void ListView::tapHeader(int column, POINT point) {
 }
 
 void ListView::tapRows(POINT point, bool doubleTap) {
-    ListHit hit = layout().hitTest(point);
+    ListViewHit hit = layout().hitTest(point);
     int index = hit.index;
     m_tracking = true;
     m_trackingDouble = doubleTap;

@@ -83,8 +83,8 @@ RECT ListViewLayout::rowStrip(int index) const {
     return RECT{rows.left, top, rows.right, top + m_metrics.rowHeight};
 }
 
-ListHit ListViewLayout::hitTest(POINT point) const {
-    ListHit nothing{-1, LVHT_NOWHERE};
+ListViewHit ListViewLayout::hitTest(POINT point) const {
+    ListViewHit nothing{-1, LVHT_NOWHERE};
     RECT rows = rowsRect();
     if (!listContains(rows, point)) {
         return nothing;
@@ -95,14 +95,14 @@ ListHit ListViewLayout::hitTest(POINT point) const {
     }
     RowLayout layout = row(index);
     if (listContains(layout.stateIcon, point)) {
-        return ListHit{index, LVHT_ONITEMSTATEICON};
+        return ListViewHit{index, LVHT_ONITEMSTATEICON};
     }
     if (listContains(layout.icon, point)) {
-        return ListHit{index, LVHT_ONITEMICON};
+        return ListViewHit{index, LVHT_ONITEMICON};
     }
     if (listContains(layout.label, point) ||
         (m_metrics.fullRowSelect && listContains(layout.bounds, point))) {
-        return ListHit{index, LVHT_ONITEMLABEL};
+        return ListViewHit{index, LVHT_ONITEMLABEL};
     }
     return nothing;
 }

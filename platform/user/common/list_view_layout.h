@@ -17,7 +17,7 @@ inline constexpr int kListCheckBoxSize = 13;
 inline constexpr int kListLabelPadding = 2;
 
 /// What the layout needs to know of the window: its size, style and fonts and images.
-struct ListMetrics {
+struct ListViewMetrics {
     RECT content{};             // the client area inside the border
     bool report = true;         // report view (columns); other views draw as one column
     bool columnHeader = true;   // report view with a header shown
@@ -41,17 +41,17 @@ struct RowLayout {
 };
 
 /// What a point hits: a row (with LVHT_ONITEM* flags) or nothing (-1, LVHT_NOWHERE).
-struct ListHit {
+struct ListViewHit {
     int index = -1;
     UINT flags = 0;
 };
 
 class ListViewLayout {
   public:
-    ListViewLayout(const ListViewModel& model, const ListMetrics& metrics, int top)
+    ListViewLayout(const ListViewModel& model, const ListViewMetrics& metrics, int top)
         : m_model(model), m_metrics(metrics), m_top(top) {}
 
-    const ListMetrics& metrics() const { return m_metrics; }
+    const ListViewMetrics& metrics() const { return m_metrics; }
     int top() const { return m_top; }
     int headerHeight() const;
     RECT header() const;
@@ -65,7 +65,7 @@ class ListViewLayout {
     RowLayout row(int index) const;
     /// The strip of a row across the rows area, for repainting it.
     RECT rowStrip(int index) const;
-    ListHit hitTest(POINT point) const;
+    ListViewHit hitTest(POINT point) const;
     /// The column whose header is at the point, or -1.
     int headerColumnAt(POINT point) const;
     bool onScrollBar(POINT point) const;
@@ -85,7 +85,7 @@ class ListViewLayout {
 
   private:
     const ListViewModel& m_model;
-    ListMetrics m_metrics;
+    ListViewMetrics m_metrics;
     int m_top;
 };
 

@@ -11,7 +11,7 @@
 namespace platform::user {
 
 /// What the picture depends on beyond the model and the layout.
-struct ListLook {
+struct ListViewLook {
     RECT client{};
     HFONT font = nullptr;
     COLORREF background = RGB(255, 255, 255);
@@ -25,7 +25,8 @@ struct ListLook {
 
 class ListViewPainter {
   public:
-    ListViewPainter(const ListViewModel& model, const ListViewLayout& layout, const ListLook& look, HDC dc)
+    ListViewPainter(const ListViewModel& model, const ListViewLayout& layout, const ListViewLook& look,
+                    HDC dc)
         : m_model(model), m_layout(layout), m_look(look), m_dc(dc) {}
 
     /// Draws the whole control.
@@ -40,7 +41,7 @@ class ListViewPainter {
 
     const ListViewModel& m_model;
     const ListViewLayout& m_layout;
-    const ListLook& m_look;
+    const ListViewLook& m_look;
     HDC m_dc;
 };
 

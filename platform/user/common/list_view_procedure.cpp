@@ -176,7 +176,7 @@ LRESULT ListView::onFocus(bool gained) {
 LRESULT ListView::onPaint() {
     PaintScope scope(m_handle);
     DWORD windowStyle = style();
-    ListLook look;
+    ListViewLook look;
     GetClientRect(m_handle, &look.client);
     look.font = font();
     look.background = m_background;
@@ -252,7 +252,7 @@ LRESULT ListView::onHitTest(LVHITTESTINFO* info) const {
     if (!info) {
         return -1;
     }
-    ListHit hit = layout().hitTest(info->pt);
+    ListViewHit hit = layout().hitTest(info->pt);
     info->iItem = hit.index;
     info->flags = hit.flags;
     info->iSubItem = 0;
