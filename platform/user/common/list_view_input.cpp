@@ -6,14 +6,6 @@
 #include "user/common/list_view.h"
 
 namespace platform::user {
-namespace {
-
-constexpr UINT kVkPrior = 0x21;
-constexpr UINT kVkNext = 0x22;
-constexpr UINT kVkEnd = 0x23;
-constexpr UINT kVkHome = 0x24;
-
-} // namespace
 
 void ListView::stylusDown(POINT point, bool doubleTap) {
     // Taking the focus ends a label edit that is under way.
@@ -133,16 +125,16 @@ void ListView::keyDown(UINT key) {
     case VK_DOWN:
         moveFocusTo(std::min(from + (focus < 0 ? 0 : 1), count - 1));
         break;
-    case kVkHome:
+    case VK_HOME:
         moveFocusTo(0);
         break;
-    case kVkEnd:
+    case VK_END:
         moveFocusTo(count - 1);
         break;
-    case kVkPrior:
+    case VK_PRIOR:
         moveFocusTo(std::max(from - page, 0));
         break;
-    case kVkNext:
+    case VK_NEXT:
         moveFocusTo(std::min(from + page, count - 1));
         break;
     case VK_SPACE:

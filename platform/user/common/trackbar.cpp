@@ -14,10 +14,6 @@
 namespace platform::user {
 namespace {
 
-constexpr UINT kVkPrior = 0x21;
-constexpr UINT kVkNext = 0x22;
-constexpr UINT kVkEnd = 0x23;
-constexpr UINT kVkHome = 0x24;
 constexpr int kThumbLength = 11; // along the channel
 constexpr int kEdge = 2;
 constexpr int kTickLength = 3;
@@ -233,16 +229,16 @@ void Trackbar::keyDown(UINT key) {
     case VK_DOWN:
         step(TB_LINEDOWN, m_position + m_lineSize);
         break;
-    case kVkPrior:
+    case VK_PRIOR:
         step(TB_PAGEUP, m_position - pageSize());
         break;
-    case kVkNext:
+    case VK_NEXT:
         step(TB_PAGEDOWN, m_position + pageSize());
         break;
-    case kVkHome:
+    case VK_HOME:
         step(TB_TOP, m_min);
         break;
-    case kVkEnd:
+    case VK_END:
         step(TB_BOTTOM, m_max);
         break;
     default:
@@ -341,10 +337,10 @@ LRESULT Trackbar::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_UP:
         case VK_RIGHT:
         case VK_DOWN:
-        case kVkPrior:
-        case kVkNext:
-        case kVkHome:
-        case kVkEnd:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_HOME:
+        case VK_END:
             scroll(TB_ENDTRACK);
             break;
         default:

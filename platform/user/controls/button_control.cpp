@@ -19,10 +19,6 @@ struct ButtonState : ControlBase {
     bool focused = false;
 };
 
-// The two three-state types the public header does not name.
-constexpr DWORD kThreeState = 5;
-constexpr DWORD kAutoThreeState = 6;
-
 DWORD buttonType(HWND handle) {
     return styleOf(handle) & BS_TYPEMASK;
 }
@@ -265,9 +261,8 @@ constexpr ButtonKind kButtonKinds[] = {
     {BS_AUTOCHECKBOX, paintCheckBox, WM_CTLCOLORSTATIC, DLGC_BUTTON, Checks::TwoStates, OnClick::Toggle},
     {BS_RADIOBUTTON, paintRadioButton, WM_CTLCOLORSTATIC, DLGC_BUTTON | DLGC_RADIOBUTTON, Checks::TwoStates,
      OnClick::Nothing},
-    {kThreeState, paintCheckBox, WM_CTLCOLORSTATIC, DLGC_BUTTON, Checks::ThreeStates, OnClick::Nothing},
-    {kAutoThreeState, paintCheckBox, WM_CTLCOLORSTATIC, DLGC_BUTTON, Checks::ThreeStates,
-     OnClick::CycleThree},
+    {BS_3STATE, paintCheckBox, WM_CTLCOLORSTATIC, DLGC_BUTTON, Checks::ThreeStates, OnClick::Nothing},
+    {BS_AUTO3STATE, paintCheckBox, WM_CTLCOLORSTATIC, DLGC_BUTTON, Checks::ThreeStates, OnClick::CycleThree},
     {BS_GROUPBOX, paintGroupBox, WM_CTLCOLORSTATIC, DLGC_STATIC, Checks::None, OnClick::Nothing},
     {BS_AUTORADIOBUTTON, paintRadioButton, WM_CTLCOLORSTATIC, DLGC_BUTTON | DLGC_RADIOBUTTON,
      Checks::TwoStates, OnClick::CheckInGroup},

@@ -16,9 +16,6 @@ namespace platform::user::controls {
 namespace {
 
 constexpr int kMargin = 2;
-constexpr UINT kVkEnd = 0x23;
-constexpr UINT kVkHome = 0x24;
-constexpr UINT kVkDelete = 0x2E;
 
 struct EditState : ControlBase {
     EditBuffer buffer;
@@ -310,13 +307,13 @@ class Edit {
         case VK_DOWN:
             verticalKey(all, key == VK_DOWN ? 1 : -1);
             return;
-        case kVkHome:
+        case VK_HOME:
             moveCaret(line.start);
             return;
-        case kVkEnd:
+        case VK_END:
             moveCaret(line.start + line.length);
             return;
-        case kVkDelete:
+        case VK_DELETE:
             if (!readOnly()) {
                 edited(m_buffer.deleteForward(rules()));
             }
