@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "platform/commctrl.h"
+#include "platform/host/rect.h"
 
 namespace platform::user {
 
 int listRowHeight(int textHeight, int imageHeight) {
     return std::max(textHeight + 2, imageHeight + 1);
-}
-
-bool listContains(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
 int ListViewLayout::headerHeight() const {
@@ -86,7 +83,7 @@ RECT ListViewLayout::rowStrip(int index) const {
 ListViewHit ListViewLayout::hitTest(POINT point) const {
     ListViewHit nothing{-1, LVHT_NOWHERE};
     RECT rows = rowsRect();
-    if (!listContains(rows, point)) {
+    if (!contains(rows, point)) {
         return nothing;
     }
     int index = m_top + (point.y - rows.top) / std::max(m_metrics.rowHeight, 1);
@@ -94,14 +91,13 @@ ListViewHit ListViewLayout::hitTest(POINT point) const {
         return nothing;
     }
     RowLayout layout = row(index);
-    if (listContains(layout.stateIcon, point)) {
+    if (contains(layout.stateIcon, point)) {
         return ListViewHit{index, LVHT_ONITEMSTATEICON};
     }
-    if (listContains(layout.icon, point)) {
+    if (contains(layout.icon, point)) {
         return ListViewHit{index, LVHT_ONITEMICON};
     }
-    if (listContains(layout.label, point) ||
-        (m_metrics.fullRowSelect && listContains(layout.bounds, point))) {
+    if (contains(layout.label, point) || (m_metrics.fullRowSelect && contains(layout.bounds, point))) {
         return ListViewHit{index, LVHT_ONITEMLABEL};
     }
     return nothing;
@@ -125,7 +121,7 @@ int ListViewLayout::headerColumnAt(POINT point) const {
 
 bool ListViewLayout::onScrollBar(POINT point) const {
     const RECT& content = m_metrics.content;
-    return needsScrollBar() && point.x >= content.right - kListScrollBarWidth && listContains(content, point);
+    return needsScrollBar() && point.x >= content.right - kListScrollBarWidth && contains(content, point);
 }
 
 RECT ListViewLayout::scrollBar() const {

@@ -89,6 +89,4 @@ class ListViewLayout {
     int m_top;
 };
 
-bool listContains(const RECT& rect, POINT point);
-
 } // namespace platform::user
