@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "registry/store.h"
+#include "platform/host/registry_store.h"
+#include "platform/registry.h"
 
 namespace bench {
 namespace {
@@ -63,9 +64,9 @@ FloorResult runRegistryFloor(const std::filesystem::path& folder, std::uint64_t 
     // The store makes the file, so the floor runs on exactly its tables and indexes.
     std::filesystem::path file = folder / "floor.db";
     {
-        auto store = platform::RegistryStore::open(file);
+        auto store = platform::RegistryImage::open(file);
         if (!store.ok() ||
-            !store.value()
+            !store
                  ->importText("key HKLM\\Software\\Microsoft\\Clock\\0\nvalue \"AlarmFlags\" dword 0\n"
                               "key HKLM\\Software\\Microsoft\\Clock\\1\nvalue \"AlarmFlags\" dword 0\n"
                               "key HKLM\\Software\\Microsoft\\Clock\\2\nvalue \"AlarmFlags\" dword 0\n"

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "registry/store.h"
+#include "platform/host/registry_store.h"
+#include "platform/registry.h"
 #include "registry_floor.h"
 #include "support/booted_machine.h"
 
@@ -41,16 +42,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the resident program: %s\n", pid.error().c_str());
         return 1;
     }
-    platform::RegistryStore* store = nullptr;
-    machine->execute([&] { store = platform::currentRegistry(); });
-    std::uint64_t bytesBefore = store->bytesWritten();
-    std::uint64_t commitsBefore = store->commitCount();
+    platform::RegistryStoreCounters before;
+    machine->execute([&] { before = platform::registryStoreCounters(); });
     std::uint64_t processBytesBefore = bytesWrittenByProcess();
     auto start = std::chrono::steady_clock::now();
     machine->runFor(virtualMs);
     double hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::uint64_t bytes = store->bytesWritten() - bytesBefore;
-    std::uint64_t commits = store->commitCount() - commitsBefore;
+    platform::RegistryStoreCounters after;
+    machine->execute([&] { after = platform::registryStoreCounters(); });
+    std::uint64_t bytes = after.bytesWritten - before.bytesWritten;
+    std::uint64_t commits = after.commits - before.commits;
     std::uint64_t processBytes = bytesWrittenByProcess() - processBytesBefore;
     double virtualSeconds = static_cast<double>(virtualMs) / 1000.0;
     std::printf("virtual time          %.0f s\n", virtualSeconds);

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "device/image.h"
-#include "hardware/hardware_model.h"
+#include "platform/host/hardware.h"
 #include "platform/host/machine.h"
+#include "platform/host/registry_store.h"
+#include "platform/registry.h"
 #include "platform/user.h"
-#include "registry/store.h"
 #include "support/booted_machine.h"
 
 namespace {
@@ -60,12 +61,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     {
-        auto store = platform::RegistryStore::open(device::registryStorePath(image));
+        auto store = platform::RegistryImage::open(device::registryStorePath(image));
         if (!store.ok()) {
             std::fprintf(stderr, "%s\n", store.error().c_str());
             return 1;
         }
-        platform::Status seeded = store.value()->importText(
+        platform::Status seeded = store->importText(
             "key HKCU\\Software\\Norv\\NorvPlus\nvalue \"Settings\" sz \"1111111111111111\"\n");
         if (!seeded.ok()) {
             std::fprintf(stderr, "%s\n", seeded.error().c_str());

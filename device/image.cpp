@@ -11,10 +11,10 @@
 #include "device/programs/media.h"
 #include "device/programs/programs.h"
 #include "device/shell/taskbar.h"
-#include "hardware/device_settings.h"
+#include "platform/host/device_settings.h"
+#include "platform/host/registry_store.h"
 #include "platform/host/utf.h"
 #include "platform/registry.h"
-#include "registry/store.h"
 
 namespace device {
 
@@ -48,8 +48,8 @@ const DefaultKey kDefaultKeys[] = {
     {HKEY_CURRENT_USER, u"ControlPanel"},
 };
 
-platform::Status writeRegistryDefaults(platform::RegistryStore& store) {
-    platform::setCurrentRegistry(&store);
+/// Writes the factory keys and values through the registry calls; ERROR_SUCCESS or the first error.
+LONG writeRegistryDefaults() {
     LONG result = ERROR_SUCCESS;
     for (const DefaultKey& entry : kDefaultKeys) {
         HKEY key = nullptr;
@@ -69,12 +69,7 @@ platform::Status writeRegistryDefaults(platform::RegistryStore& store) {
     if (result == ERROR_SUCCESS) {
         result = programs::writeSoundDefaults();
     }
-    store.commitPending();
-    platform::setCurrentRegistry(nullptr);
-    if (result != ERROR_SUCCESS) {
-        return platform::Error{"cannot write the registry defaults (error " + std::to_string(result) + ")"};
-    }
-    return platform::Ok{};
+    return result;
 }
 
 } // namespace
@@ -131,11 +126,16 @@ platform::Status fillImage(const std::filesystem::path& imageDir) {
     if (platform::Status tones = programs::writeRingToneFiles(files); !tones.ok()) {
         return tones;
     }
-    auto store = platform::RegistryStore::open(registryStorePath(imageDir));
+    auto store = platform::RegistryImage::open(registryStorePath(imageDir));
     if (!store.ok()) {
         return platform::Error{store.error()};
     }
-    return writeRegistryDefaults(*store.value());
+    LONG result = ERROR_SUCCESS;
+    store->withRegistryCalls([&] { result = writeRegistryDefaults(); });
+    if (result != ERROR_SUCCESS) {
+        return platform::Error{"cannot write the registry defaults (error " + std::to_string(result) + ")"};
+    }
+    return platform::Ok{};
 }
 
 constexpr std::string_view kPartialImageMark = ".partial-";

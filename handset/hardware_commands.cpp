@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "files/file_system.h"
 #include "handset/arguments.h"
 #include "handset/handlers.h"
-#include "hardware/device_settings.h"
-#include "hardware/hardware_model.h"
 #include "platform/errors.h"
+#include "platform/host/device_settings.h"
+#include "platform/host/hardware.h"
+#include "platform/host/storage.h"
 #include "platform/power.h"
 
 namespace handset {
@@ -169,12 +169,7 @@ Outcome storageCommand(CommandContext& context, CommandArguments arguments) {
         return Outcome::error(figures.error());
     }
     bool set = false;
-    context.machine.execute([&] {
-        if (platform::files::DeviceFileSystem* fileSystem = platform::files::currentFileSystem()) {
-            fileSystem->setStorage(figures->total, figures->free);
-            set = true;
-        }
-    });
+    context.machine.execute([&] { set = platform::files::setStorage(figures->total, figures->free); });
     if (!set) {
         return Outcome::error("the handset has no file system");
     }

@@ -4,8 +4,8 @@
 
 #include "handset/handlers.h"
 #include "platform/host/event_log.h"
+#include "platform/host/popup_menu.h"
 #include "platform/host/utf.h"
-#include "user/popup_menu.h"
 
 namespace handset {
 

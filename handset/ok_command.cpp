@@ -4,9 +4,9 @@
 
 #include "device/shell/taskbar_layout.h"
 #include "handset/handlers.h"
+#include "platform/host/title_ok.h"
 #include "platform/host/utf.h"
 #include "platform/user.h"
-#include "shell/title_ok.h"
 
 namespace handset {
 

@@ -8,9 +8,9 @@
 #include "device/shell/taskbar_layout.h"
 #include "handset/arguments.h"
 #include "handset/handlers.h"
+#include "platform/host/tray.h"
 #include "platform/host/utf.h"
 #include "platform/user.h"
-#include "shell/tray.h"
 
 namespace handset {
 
@@ -31,9 +31,8 @@ struct TrayView {
 TrayView viewTray(platform::Machine& machine) {
     TrayView view;
     machine.execute([&] {
-        for (const auto& icon : platform::shell::tray().icons()) {
-            view.icons.push_back(TrayEntry{platform::shell::ownerClassName(icon), icon.id,
-                                           platform::shell::describePicture(icon)});
+        for (const auto& icon : platform::shell::trayIcons()) {
+            view.icons.push_back(TrayEntry{icon.ownerClass, icon.id, icon.pictureName});
         }
         view.screenWidth = GetSystemMetrics(SM_CXSCREEN);
         view.overflowOpen = FindWindow(device::shell::kOverflowClassName, nullptr) != nullptr;

@@ -27,10 +27,11 @@
 #include "device/shell/taskbar_layout.h"
 #include "device/shell/volume_popup.h"
 #include "platform/gdi.h"
+#include "platform/host/title_ok.h"
+#include "platform/host/tray.h"
 #include "platform/kernel.h"
+#include "platform/shell.h"
 #include "platform/user.h"
-#include "shell/title_ok.h"
-#include "shell/tray.h"
 
 namespace device::shell {
 
@@ -107,14 +108,14 @@ void report(const PressedIcon& icon, UINT mouseMessage) {
     PostMessage(icon.owner, icon.callbackMessage, icon.id, mouseMessage);
 }
 
-std::optional<PressedIcon> pressable(const platform::shell::TrayIcon& icon) {
+std::optional<PressedIcon> pressable(const platform::shell::TrayIconView& icon) {
     if ((icon.flags & NIF_MESSAGE) == 0) {
         return std::nullopt;
     }
     return PressedIcon{icon.owner, icon.id, icon.callbackMessage};
 }
 
-void drawIcon(HDC dc, const platform::shell::TrayIcon& icon, const RECT& slot, POINT origin) {
+void drawIcon(HDC dc, const platform::shell::TrayIconView& icon, const RECT& slot, POINT origin) {
     if (icon.picture) {
         DrawIconEx(dc, slot.left - origin.x, slot.top - origin.y, icon.picture, kTrayIconSize, kTrayIconSize,
                    0, nullptr, DI_NORMAL);
@@ -157,7 +158,7 @@ void paintTaskbar(HWND window, TaskbarState& state) {
     programs::PaintSession paint(window);
     HDC dc = paint.dc();
     int width = screenWidth();
-    const auto& icons = platform::shell::tray().icons();
+    const auto& icons = platform::shell::trayIcons();
     TrayLayout layout = layoutTray(width, icons.size());
     programs::fillColor(dc, RECT{0, 0, width, kTaskbarHeight}, kBarColor);
 
@@ -189,7 +190,7 @@ void paintTaskbar(HWND window, TaskbarState& state) {
 /// Where the overflow popup stands for the tray's icons now; nothing when every icon fits in the bar.
 std::optional<RECT> overflowPlace() {
     int width = screenWidth();
-    std::size_t count = platform::shell::tray().icons().size();
+    std::size_t count = platform::shell::trayIcons().size();
     TrayLayout layout = layoutTray(width, count);
     if (!layout.chevron) {
         return std::nullopt;
@@ -276,7 +277,7 @@ void watch(HWND window, TaskbarState& state) {
     state.lastClock = std::move(clock);
     state.okShown = okShown;
     state.ring = ring;
-    if (changed || platform::shell::tray().hasDeadOwners()) {
+    if (changed || platform::shell::trayHasDeadOwners()) {
         InvalidateRect(window, nullptr, TRUE);
     }
 }
@@ -294,7 +295,7 @@ void stylusDown(HWND window, TaskbarState& state, POINT point) {
         SetCapture(window);
         return;
     }
-    const auto& icons = platform::shell::tray().icons();
+    const auto& icons = platform::shell::trayIcons();
     TrayLayout layout = layoutTray(width, icons.size());
     if (layout.chevron && contains(*layout.chevron, point)) {
         toggleOverflow(window, state);
@@ -421,7 +422,7 @@ void paintOverflow(HWND window) {
     RECT frame{};
     GetWindowRect(window, &frame);
     int width = screenWidth();
-    const auto& icons = platform::shell::tray().icons();
+    const auto& icons = platform::shell::trayIcons();
     TrayLayout layout = layoutTray(width, icons.size());
     std::size_t shown = layout.slots.size();
     std::size_t count = icons.size() > shown ? icons.size() - shown : 0;
@@ -446,7 +447,7 @@ LRESULT overflowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         POINT point = pointOf(lParam);
         ClientToScreen(window, &point);
         int width = screenWidth();
-        const auto& icons = platform::shell::tray().icons();
+        const auto& icons = platform::shell::trayIcons();
         std::size_t shown = layoutTray(width, icons.size()).slots.size();
         std::size_t count = icons.size() > shown ? icons.size() - shown : 0;
         for (std::size_t k = 0; k < count; ++k) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/host/result.h"
+#include "platform/host/storage.h"
 #include "platform/types.h"
 
 namespace platform::files {
@@ -35,12 +36,12 @@ namespace platform::files {
 enum class LastComponent { Name, Pattern };
 
 /// The components of a device path after "." and ".." were applied, or the platform's error code.
-PLATFORM_API std::variant<std::vector<std::u16string>, DWORD> parseDevicePath(std::u16string_view devicePath,
-                                                                              LastComponent last);
+std::variant<std::vector<std::u16string>, DWORD> parseDevicePath(std::u16string_view devicePath,
+                                                                 LastComponent last);
 
 /// Whether a name matches a search pattern's * and ? without regard to case; a trailing ".*"
 /// also matches names without an extension, so "*.*" matches every name.
-PLATFORM_API bool matchesPattern(std::u16string_view name, std::u16string_view pattern);
+bool matchesPattern(std::u16string_view name, std::u16string_view pattern);
 
 /// Where a device path leads on the host.
 struct Lookup {
@@ -49,12 +50,7 @@ struct Lookup {
     bool exists = false;        // whether the entry itself exists (its folder always does)
 };
 
-struct StorageFigures {
-    std::uint64_t totalBytes = 0;
-    std::uint64_t freeBytes = 0;
-};
-
-class PLATFORM_API DeviceFileSystem {
+class DeviceFileSystem {
   public:
     explicit DeviceFileSystem(std::filesystem::path root);
 
@@ -84,7 +80,7 @@ class PLATFORM_API DeviceFileSystem {
 };
 
 /// The file system the device's calls use; set by the machine at boot, cleared at shutdown.
-PLATFORM_API void setCurrentFileSystem(DeviceFileSystem* fileSystem);
-PLATFORM_API DeviceFileSystem* currentFileSystem();
+void setCurrentFileSystem(DeviceFileSystem* fileSystem);
+DeviceFileSystem* currentFileSystem();
 
 } // namespace platform::files

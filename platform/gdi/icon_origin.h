@@ -15,10 +15,10 @@ struct IconOrigin {
 };
 
 /// Records the origin of an icon made from a resource (called by the resource loader).
-PLATFORM_API void setIconOrigin(HICON icon, IconOrigin origin);
+void setIconOrigin(HICON icon, IconOrigin origin);
 /// The origin of an icon, or nothing for an icon not loaded from a resource (or destroyed).
-PLATFORM_API std::optional<IconOrigin> iconOrigin(HICON icon);
+std::optional<IconOrigin> iconOrigin(HICON icon);
 /// Forgets an icon's origin (called when the icon is destroyed).
-PLATFORM_API void forgetIconOrigin(HICON icon);
+void forgetIconOrigin(HICON icon);
 
 } // namespace platform::gdi

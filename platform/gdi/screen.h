@@ -9,7 +9,7 @@
 
 namespace platform::gdi {
 
-class PLATFORM_API Screen {
+class Screen {
   public:
     Screen(int width, int height);
 
@@ -28,8 +28,8 @@ class PLATFORM_API Screen {
 };
 
 /// The screen of the booted machine.
-PLATFORM_API Screen& screen();
-PLATFORM_API Screen* currentScreen();
-PLATFORM_API void setCurrentScreen(Screen* screen);
+Screen& screen();
+Screen* currentScreen();
+void setCurrentScreen(Screen* screen);
 
 } // namespace platform::gdi

@@ -1,4 +1,4 @@
-#include "hardware/device_settings.h"
+#include "platform/host/device_settings.h"
 
 #include <array>
 #include <string>

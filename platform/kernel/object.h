@@ -24,13 +24,13 @@ class KernelObject {
 
 /// Puts an object into the handle table for the calling process (or the system when called from
 /// the host) and returns its handle.
-PLATFORM_API HANDLE insertHandle(std::shared_ptr<KernelObject> object);
+HANDLE insertHandle(std::shared_ptr<KernelObject> object);
 /// The object behind a handle, or null for a closed, forged or pseudo handle.
-PLATFORM_API std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);
+std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);
 template <typename T> std::shared_ptr<T> lookupHandleAs(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(lookupHandle(handle));
 }
 /// Removes a handle; false when it was not valid.
-PLATFORM_API bool removeHandle(HANDLE handle);
+bool removeHandle(HANDLE handle);
 
 } // namespace platform::kernel

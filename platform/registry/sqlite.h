@@ -20,7 +20,7 @@ class Database;
 
 /// A prepared statement. Each use binds, steps and is reset by the next bind round (`reset()`), so
 /// a statement kept by the store can be reused across calls.
-class PLATFORM_API Statement {
+class Statement {
   public:
     Statement() = default;
     Statement(Database& database, std::string_view sql);
@@ -49,7 +49,7 @@ class PLATFORM_API Statement {
 };
 
 /// One open connection.
-class PLATFORM_API Database {
+class Database {
   public:
     enum class OpenMode { ExistingOnly, CreateIfMissing };
 

@@ -1,34 +1,7 @@
 // The device registry store: the keys and values behind the registry calls, kept in one SQLite
-// file of the device image, and its host-side interface (open, commit, text export and import).
+// file of the device image (open, commit, text export and import, and the registry operations).
 //
-// Text format of exportText and importText (UTF-8, one item per line):
-//
-//     # a comment; blank lines are ignored
-//     key HKCU\Software\Norv\NorvPlus
-//     value "Settings" sz "1010000000000000"
-//     value @ dword 0x0000001F
-//     value "Path" expand_sz "\Windows\%name%"
-//     value "Data" binary 01 02 ff
-//     value "Names" multi_sz "first" "second"
-//     value "Marker" none
-//     value "Odd" raw 1 41 00 42
-//
-// - A key line is `key ` followed by the full path of the key: a root (HKLM, HKCU, HKCR, or the long
-//   forms HKEY_LOCAL_MACHINE...), then `\` and the key names. The rest of the line is the path, so
-//   names may contain spaces. Importing a key line creates the key with all missing levels.
-// - A value line belongs to the key line above it: `value NAME TYPE DATA`. NAME is a quoted text or
-//   `@` for the key's default value (the empty name). Quoted texts are UTF-8 between double quotes,
-//   an inner quote written twice ("say ""hi""").
-// - Types and their data: `dword` a number (decimal, or hexadecimal after 0x) stored as 4 bytes;
-//   `sz` and `expand_sz` one quoted text stored as UTF-16 with one terminating NUL; `multi_sz` zero
-//   or more quoted texts, each stored with its NUL, then one more NUL; `binary` hex bytes separated
-//   by spaces; `none` optional hex bytes; `raw T` the value's type number T and then its bytes in
-//   hex. Export writes `raw` for any value whose bytes the typed form would not reproduce exactly
-//   (a text without its terminating NUL, a DWORD of another size, a text with control characters,
-//   a type with no form of its own), so that an export imports back to the same bytes.
-// - Import merges: it creates keys and writes values, and deletes nothing. It checks the whole text
-//   first and writes nothing if any line is malformed; the error names the line. The writes are
-//   one transaction: if one of them fails, none of them stays.
+// The text format of exportText and importText is described in platform/host/registry_store.h.
 #pragma once
 
 #include <chrono>
@@ -44,13 +17,14 @@
 #include <vector>
 
 #include "platform/host/handle_table.h"
+#include "platform/host/registry_store.h"
 #include "platform/host/result.h"
 #include "platform/registry.h"
 #include "registry/sqlite.h"
 
 namespace platform {
 
-class PLATFORM_API RegistryStore {
+class RegistryStore {
   public:
     /// Shared: other connections (a registry tool) may read and write the file at the same time.
     /// Exclusive: the file is this store's alone until it is closed (a running device); another
@@ -263,7 +237,7 @@ class PLATFORM_API RegistryStore {
 
 /// The store that the registry calls use; set by the machine at boot and cleared at shutdown.
 /// Without one the calls fail with ERROR_CANTOPEN.
-PLATFORM_API void setCurrentRegistry(RegistryStore* store);
-PLATFORM_API RegistryStore* currentRegistry();
+void setCurrentRegistry(RegistryStore* store);
+RegistryStore* currentRegistry();
 
 } // namespace platform

@@ -6,7 +6,7 @@
 
 #include "kernel/kernel.h"
 #include "platform/gdi.h"
-#include "shell/title_ok.h"
+#include "platform/host/title_ok.h"
 #include "user/paint_scope.h"
 #include "user/window_manager.h"
 

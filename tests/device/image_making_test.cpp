@@ -11,8 +11,8 @@
 
 #include "device/image.h"
 #include "platform/host/machine.h"
+#include "platform/host/registry_store.h"
 #include "platform/registry.h"
-#include "registry/store.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -30,15 +30,15 @@ using testing_support::TemporaryFolder;
             return ::testing::AssertionFailure() << copy << " is missing or cut short";
         }
     }
-    auto store = platform::RegistryStore::open(device::registryStorePath(image));
+    auto store = platform::RegistryImage::open(device::registryStorePath(image));
     if (!store.ok()) {
         return ::testing::AssertionFailure() << store.error();
     }
-    std::string exported = store.value()->exportText(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Clock\\2");
+    std::string exported = store->exportText(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Clock\\2");
     if (exported.find("AlarmFlags") == std::string::npos) {
         return ::testing::AssertionFailure() << "the factory registry values are missing";
     }
-    if (store.value()->exportText(HKEY_CURRENT_USER, u"ControlPanel").find("value") == std::string::npos) {
+    if (store->exportText(HKEY_CURRENT_USER, u"ControlPanel").find("value") == std::string::npos) {
         return ::testing::AssertionFailure() << "the sound settings are missing";
     }
     return ::testing::AssertionSuccess();

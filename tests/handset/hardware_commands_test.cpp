@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system.h"
 #include "handset/console.h"
-#include "hardware/hardware_model.h"
+#include "platform/host/hardware.h"
+#include "platform/host/storage.h"
 #include "platform/power.h"
 #include "platform/registry.h"
 #include "support/booted_machine.h"
@@ -74,7 +74,7 @@ class HardwareCommandsTest : public ::testing::Test {
             const platform::hardware::HardwareModel& model = platform::hardware::hardware();
             seen.power = model.power();
             seen.memory = model.memory();
-            seen.storage = platform::files::currentFileSystem()->storage();
+            seen.storage = platform::files::storage().value_or(platform::files::StorageFigures{});
             for (const auto& connection : model.connections()) {
                 seen.connections.emplace_back(static_cast<int>(connection.kind),
                                               static_cast<int>(connection.phase));

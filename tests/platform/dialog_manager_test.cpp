@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/title_ok.h"
 #include "platform/platform.h"
-#include "shell/title_ok.h"
 #include "support/booted_machine.h"
 
 extern "C" const unsigned char DialogResources[];

@@ -11,6 +11,7 @@
 #include "hardware/hardware_model.h"
 #include "kernel/kernel.h"
 #include "platform/platform.h"
+#include "registry/store.h"
 #include "support/booted_machine.h"
 #include "user/window_manager.h"
 

@@ -10,8 +10,9 @@
 
 #include "device/image.h"
 #include "platform/host/machine.h"
+#include "platform/host/registry_store.h"
 #include "platform/platform.h"
-#include "registry/store.h"
+#include "platform/registry.h"
 #include "support/event_lines.h"
 #include "support/registry_values.h"
 #include "support/resident_machine.h"

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "device/image.h"
+#include "platform/host/registry_store.h"
 #include "platform/platform.h"
-#include "registry/store.h"
+#include "platform/registry.h"
 #include "support/booted_machine.h"
 #include "support/registry_values.h"
 

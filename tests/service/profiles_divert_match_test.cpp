@@ -6,8 +6,9 @@
 
 #include <string>
 
+#include "platform/host/registry_store.h"
 #include "platform/platform.h"
-#include "registry/store.h"
+#include "platform/registry.h"
 #include "support/booted_machine.h"
 
 #include "service/divert_profiles.cpp"
@@ -95,7 +96,7 @@ class DivertProfileStore : public ::testing::Test {
 
     std::string exportKey(const std::u16string& path) {
         std::string exported;
-        onDevice([&] { exported = platform::currentRegistry()->exportText(HKEY_CURRENT_USER, path); });
+        onDevice([&] { exported = platform::exportRegistryText(HKEY_CURRENT_USER, path); });
         return exported;
     }
 

@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include "platform/host/registry_store.h"
 #include "platform/platform.h"
-#include "registry/store.h"
+#include "platform/registry.h"
 #include "support/booted_machine.h"
 
 #include "service/phone_profiles.cpp"
@@ -56,7 +57,7 @@ class PhoneProfileStore : public ::testing::Test {
 
     std::string exportKey(const std::u16string& path) {
         std::string exported;
-        onDevice([&] { exported = platform::currentRegistry()->exportText(HKEY_CURRENT_USER, path); });
+        onDevice([&] { exported = platform::exportRegistryText(HKEY_CURRENT_USER, path); });
         return exported;
     }
 

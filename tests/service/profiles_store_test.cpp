@@ -6,7 +6,8 @@
 #include <string>
 
 #include "platform/host/machine.h"
-#include "registry/store.h"
+#include "platform/host/registry_store.h"
+#include "platform/registry.h"
 #include "support/booted_machine.h"
 
 namespace {
@@ -47,8 +48,7 @@ class ProfileDefaults : public ::testing::Test {
     // terminating NUL, a dword exactly four bytes; other lengths would show as raw bytes.
     std::string exportKey(const std::u16string& path) {
         std::string exported;
-        m_machine->execute(
-            [&] { exported = platform::currentRegistry()->exportText(HKEY_CURRENT_USER, path); });
+        m_machine->execute([&] { exported = platform::exportRegistryText(HKEY_CURRENT_USER, path); });
         return exported;
     }
 

@@ -9,7 +9,8 @@
 #include "device/image.h"
 #include "platform/host/event_log.h"
 #include "platform/host/machine.h"
-#include "registry/store.h"
+#include "platform/host/registry_store.h"
+#include "platform/registry.h"
 #include "support/booted_machine.h"
 
 namespace {

@@ -11,8 +11,9 @@
 
 #include "device/image.h"
 #include "platform/host/machine.h"
+#include "platform/host/registry_store.h"
+#include "platform/registry.h"
 #include "platform/user.h"
-#include "registry/store.h"
 #include "support/resident_machine.h"
 #include "support/temporary_folder.h"
 
@@ -81,11 +82,11 @@ class ResidentProgram : public ::testing::Test {
     // the device is shut down first so that everything it wrote is in the store.
     std::string exportMainKey() {
         m_machine.reset();
-        auto store = platform::RegistryStore::open(device::registryStorePath(m_imageDir));
+        auto store = platform::RegistryImage::open(device::registryStorePath(m_imageDir));
         EXPECT_TRUE(store.ok()) << store.error();
         if (!store.ok())
             return {};
-        return store.value()->exportText(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
+        return store->exportText(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
     }
 
     testing_support::TemporaryFolder m_folder;

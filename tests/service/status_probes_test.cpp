@@ -10,12 +10,13 @@
 #include <string>
 
 #include "device/image.h"
-#include "files/file_system.h"
-#include "hardware/device_settings.h"
-#include "hardware/hardware_model.h"
+#include "platform/host/device_settings.h"
+#include "platform/host/hardware.h"
 #include "platform/host/machine.h"
+#include "platform/host/registry_store.h"
+#include "platform/host/storage.h"
+#include "platform/registry.h"
 #include "platform/user.h"
-#include "registry/store.h"
 #include "support/resident_machine.h"
 
 namespace {
@@ -59,10 +60,8 @@ class StatusProbes : public ::testing::Test {
     // "sz \"...\""); empty when the value is missing.
     std::string published(const std::string& name) {
         std::string exported;
-        onDevice([&] {
-            exported =
-                platform::currentRegistry()->exportText(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
-        });
+        onDevice(
+            [&] { exported = platform::exportRegistryText(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus"); });
         std::string prefix = "value \"" + name + "\" ";
         std::size_t at = exported.find(prefix);
         if (at == std::string::npos)
@@ -104,10 +103,9 @@ TEST_F(StatusProbes, AlarmIsOnWhenAnyOfTheThreeClockAlarmsHasANonZeroFirstByte) 
     // 256 has a zero first byte: that alarm counts as off.
     onDevice([] {
         platform::hardware::setClockAlarm(2, false);
-        ASSERT_TRUE(
-            platform::currentRegistry()
-                ->importText("key HKLM\\Software\\Microsoft\\Clock\\0\nvalue \"AlarmFlags\" dword 256\n")
-                .ok());
+        ASSERT_TRUE(platform::importRegistryText(
+                        "key HKLM\\Software\\Microsoft\\Clock\\0\nvalue \"AlarmFlags\" dword 256\n")
+                        .ok());
     });
     runStatusCycle();
     EXPECT_EQ(publishedFlag(ALARM_FLAG), '0');
@@ -115,11 +113,10 @@ TEST_F(StatusProbes, AlarmIsOnWhenAnyOfTheThreeClockAlarmsHasANonZeroFirstByte) 
     // A key that is missing altogether is skipped.
     onDevice([] {
         HKEY root = HKEY_LOCAL_MACHINE;
-        platform::currentRegistry()->deleteKey(root, u"Software\\Microsoft\\Clock\\1");
-        ASSERT_TRUE(
-            platform::currentRegistry()
-                ->importText("key HKLM\\Software\\Microsoft\\Clock\\2\nvalue \"AlarmFlags\" binary 03 00\n")
-                .ok());
+        RegDeleteKey(root, u"Software\\Microsoft\\Clock\\1");
+        ASSERT_TRUE(platform::importRegistryText(
+                        "key HKLM\\Software\\Microsoft\\Clock\\2\nvalue \"AlarmFlags\" binary 03 00\n")
+                        .ok());
     });
     runStatusCycle();
     EXPECT_EQ(publishedFlag(ALARM_FLAG), '1');
@@ -173,7 +170,7 @@ TEST_P(MemoryProbe, PublishesTheFreeShareOfMemoryAndStorageTogether) {
     const MemoryCase& c = GetParam();
     onDevice([&] {
         platform::hardware::hardware().setMemory(c.memoryTotal, c.memoryFree);
-        platform::files::currentFileSystem()->setStorage(c.storageTotal, c.storageFree);
+        platform::files::setStorage(c.storageTotal, c.storageFree);
     });
     runStatusCycle();
     EXPECT_EQ(publishedNumber("MEM"), c.percent);

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "device/image.h"
-#include "hardware/hardware_model.h"
+#include "platform/host/hardware.h"
 #include "platform/host/machine.h"
+#include "platform/host/registry_store.h"
+#include "platform/registry.h"
 #include "platform/user.h"
-#include "registry/store.h"
 #include "support/event_lines.h"
 #include "support/resident_machine.h"
 

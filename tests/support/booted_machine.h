@@ -12,7 +12,8 @@
 
 #include "device/image.h"
 #include "platform/host/machine.h"
-#include "registry/store.h"
+#include "platform/host/registry_store.h"
+#include "platform/registry.h"
 #include "support/temporary_folder.h"
 
 namespace testing_support {
@@ -28,11 +29,11 @@ bootFreshImage(const std::filesystem::path& image, platform::MachineConfig confi
         return platform::Error{prepared.error()};
     }
     if (!registrySeed.empty()) {
-        auto store = platform::RegistryStore::open(device::registryStorePath(image));
+        auto store = platform::RegistryImage::open(device::registryStorePath(image));
         if (!store.ok()) {
             return platform::Error{store.error()};
         }
-        platform::Status seeded = store.value()->importText(registrySeed);
+        platform::Status seeded = store->importText(registrySeed);
         if (!seeded.ok()) {
             return platform::Error{seeded.error()};
         }
