@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "gdi/bitmaps.h"
-#include "gdi/icon_origin.h"
+#include "resources/icon_origin.h"
 
 using namespace platform;
 using namespace platform::gdi;
@@ -86,7 +86,7 @@ BOOL DestroyIcon(HICON handle) {
         return FALSE;
     }
     objects().erase(rawHandle(handle));
-    forgetIconOrigin(handle);
+    resources::forgetIconOrigin(handle);
     return TRUE;
 }
 

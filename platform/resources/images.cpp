@@ -1,7 +1,6 @@
 // The image and menu loading calls: icons, bitmaps and menus from a module's resources.
 #include <string>
 
-#include "gdi/icon_origin.h"
 #include "kernel/process.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
@@ -9,6 +8,7 @@
 #include "platform/resources.h"
 #include "platform/user.h"
 #include "resources/icon_loading.h"
+#include "resources/icon_origin.h"
 #include "resources/menu_resource.h"
 #include "resources/resource_format.h"
 
@@ -57,8 +57,7 @@ HICON loadIconResource(const ResourceTable& table, const ResourceRef& name, int 
     }
     HICON icon = createIcon(*picture);
     if (icon) {
-        gdi::setIconOrigin(
-            icon, gdi::IconOrigin{std::u16string(moduleDevicePath), name.name.empty() ? name.id : 0});
+        setIconOrigin(icon, IconOrigin{std::u16string(moduleDevicePath), name.name.empty() ? name.id : 0});
     }
     return icon;
 }

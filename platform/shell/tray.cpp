@@ -129,7 +129,7 @@ BOOL Tray::notify(DWORD message, const NOTIFYICONDATA& data) {
                 SetLastError(ERROR_INVALID_HANDLE);
                 return FALSE;
             }
-            icon.origin = gdi::iconOrigin(data.hIcon);
+            icon.origin = resources::iconOrigin(data.hIcon);
         }
         m_icons.push_back(std::move(icon));
         logEvent("add", m_icons.back(), true);
@@ -151,7 +151,7 @@ BOOL Tray::notify(DWORD message, const NOTIFYICONDATA& data) {
             }
             release(*existing);
             existing->picture = picture;
-            existing->origin = picture ? gdi::iconOrigin(data.hIcon) : std::nullopt;
+            existing->origin = picture ? resources::iconOrigin(data.hIcon) : std::nullopt;
         }
         if (data.uFlags & NIF_MESSAGE) {
             existing->callbackMessage = data.uCallbackMessage;

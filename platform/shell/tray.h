@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "gdi/icon_origin.h"
 #include "platform/shell.h"
+#include "resources/icon_origin.h"
 
 namespace platform::shell {
 
@@ -27,7 +27,7 @@ struct TrayIcon {
     UINT flags = 0;           // NIF_MESSAGE and NIF_ICON as last set
     UINT callbackMessage = 0; // meaningful with NIF_MESSAGE
     HICON picture = nullptr;  // the shell's own copy, or null
-    std::optional<gdi::IconOrigin> origin;
+    std::optional<resources::IconOrigin> origin;
 };
 
 class Tray {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gdi/icon_origin.h"
 #include "platform/platform.h"
+#include "resources/icon_origin.h"
 #include "resources/module_file.h"
 #include "support/booted_machine.h"
 
@@ -105,7 +105,7 @@ std::string corners(HICON icon) {
 }
 
 std::string originText(HICON icon) {
-    auto origin = platform::gdi::iconOrigin(icon);
+    auto origin = platform::resources::iconOrigin(icon);
     if (!origin) {
         return "none";
     }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "device/shell/taskbar_layout.h"
-#include "gdi/icon_origin.h"
 #include "platform/host/utf.h"
 #include "platform/platform.h"
+#include "resources/icon_origin.h"
 #include "shell/tray.h"
 #include "support/booted_machine.h"
 
@@ -179,8 +179,8 @@ TEST_F(TrayTest, TheShellKeepsItsOwnCopyOfThePictureAndItsOrigin) {
     machine->execute([&] {
         own = solidIcon(RGB(255, 0, 0));
         other = solidIcon(RGB(0, 0, 255));
-        platform::gdi::setIconOrigin(own, {u"\\Windows\\TRAYOWNER.EXE", 111});
-        platform::gdi::setIconOrigin(other, {u"\\Windows\\fexplore.exe", 0});
+        platform::resources::setIconOrigin(own, {u"\\Windows\\TRAYOWNER.EXE", 111});
+        platform::resources::setIconOrigin(other, {u"\\Windows\\fexplore.exe", 0});
     });
     ASSERT_NE(own, nullptr);
     ASSERT_EQ(notify(NIM_ADD, record(1, NIF_MESSAGE | NIF_ICON, own)).first, TRUE);

@@ -1,10 +1,10 @@
-#include "gdi/icon_origin.h"
+#include "resources/icon_origin.h"
 
 #include <map>
 
 #include "kernel/machine_context.h"
 
-namespace platform::gdi {
+namespace platform::resources {
 
 namespace {
 
@@ -38,4 +38,4 @@ void forgetIconOrigin(HICON icon) {
     origins().erase(reinterpret_cast<std::uintptr_t>(icon));
 }
 
-} // namespace platform::gdi
+} // namespace platform::resources

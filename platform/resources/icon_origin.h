@@ -7,7 +7,7 @@
 
 #include "platform/types.h"
 
-namespace platform::gdi {
+namespace platform::resources {
 
 struct IconOrigin {
     std::u16string moduleDevicePath; // "\Windows\norvplus.exe"
@@ -18,7 +18,7 @@ struct IconOrigin {
 void setIconOrigin(HICON icon, IconOrigin origin);
 /// The origin of an icon, or nothing for an icon not loaded from a resource (or destroyed).
 std::optional<IconOrigin> iconOrigin(HICON icon);
-/// Forgets an icon's origin (called when the icon is destroyed).
+/// Forgets an icon's origin (called by GDI when the icon is destroyed).
 void forgetIconOrigin(HICON icon);
 
-} // namespace platform::gdi
+} // namespace platform::resources
