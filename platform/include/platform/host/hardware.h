@@ -72,6 +72,7 @@ struct ConnectionProfile {
     const char16_t* deviceName;
     std::uint32_t address; // host byte order: 0x0A400C07 is 10.64.12.7
 };
+/// The fixed facts of a kind of connection; the reference stays valid for the life of the process.
 PLATFORM_API const ConnectionProfile& profileOf(ConnectionKind kind);
 
 /// 127.0.0.1 in host byte order.
@@ -79,11 +80,16 @@ inline constexpr std::uint32_t kLoopbackAddress = 0x7F000001;
 
 class PLATFORM_API HardwareModel {
   public:
+    /// The power reading as the status calls report it.
     const PowerReading& power() const { return m_power; }
+    /// Any level is kept as given (255 for no reading); the flag does not follow it.
     void setBatteryPercent(BYTE percent) { m_power.batteryPercent = percent; }
+    /// Any flag byte is kept as given; the level does not follow it.
     void setBatteryFlag(BYTE flag) { m_power.batteryFlag = flag; }
+    /// Plugs the device in or out; the battery flag keeps its charging bit as it was.
     void setAcLine(bool online) { m_power.acLine = online ? 1 : 0; }
 
+    /// The program memory figures as the status calls report them.
     const MemoryFigures& memory() const { return m_memory; }
     /// Free is clamped to the total.
     void setMemory(std::uint32_t totalBytes, std::uint32_t freeBytes);
@@ -97,13 +103,16 @@ class PLATFORM_API HardwareModel {
     bool hangUp(HRASCONN handle);
     /// The connections in the platform's listing order.
     std::vector<Connection> connections() const;
+    /// The connection with that handle; nothing when the handle names none (or one that went).
     std::optional<Connection> find(HRASCONN handle) const;
+    /// The connection of that kind; nothing when none is listed.
     std::optional<Connection> find(ConnectionKind kind) const;
     /// The device's network address, host byte order.
     std::uint32_t hostAddress() const;
 
     /// The sockets library's start-up count of a process.
     int socketStartups(DWORD pid) const;
+    /// Counts one more start-up of the sockets library by a process.
     void addSocketStartup(DWORD pid) { ++m_socketStartups[pid]; }
     /// Takes one start-up back; false when the process has none.
     bool removeSocketStartup(DWORD pid);

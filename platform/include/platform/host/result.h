@@ -17,6 +17,8 @@ template <typename T> class [[nodiscard]] Result {
     Result(T value) : m_state(std::move(value)) {}
     Result(Error error) : m_state(std::move(error)) {}
 
+    /// True when the result holds a value. Reading the value of a failure, or the error of a
+    /// value, is a programming error: it throws std::bad_variant_access.
     bool ok() const { return std::holds_alternative<T>(m_state); }
     explicit operator bool() const { return ok(); }
     T& value() { return std::get<T>(m_state); }
