@@ -50,13 +50,14 @@ TEST_F(LayerCheckTest, NamesTheFileAndLineOfEveryIncludeThatBreaksTheTable) {
     write("high/window.h", "#include \"low/store.h\"\n  #  include \"app/main.h\"\n");
     write("high/old.cpp", "#include \"app/main.h\"\n");
     write("app/main.h", "#include \"api/types.h\"\n#include \"api/host/view.h\"\n#include \"missing.h\"\n");
-    write("app/main.cpp", "#include \"other/thing.h\"\n");
+    write("app/main.cpp", "#include \"other/thing.h\"\n#include <vector>\n#include <low/store.h>\n");
     write("other/thing.h", "\n");
 
     EXPECT_EQ(failuresOfTree(),
               (std::vector<std::string>{
                   "app/main.cpp:1: includes \"other/thing.h\" (other/thing.h), which lies in no folder of "
                   "the table",
+                  "app/main.cpp:3: includes \"low/store.h\" (low), which app may not include",
                   "app/main.h:2: includes \"api/host/view.h\" (api/host), which app may not include",
                   "app/main.h:3: includes \"missing.h\", which names no file of the tree",
                   "high/window.h:2: includes \"app/main.h\" (app), which high may not include",

@@ -44,8 +44,13 @@ bool isSource(const fs::path& path) {
 /// The folders a quoted include is looked up in after the including file's own folder.
 const char* const kSearchFolders[] = {"platform/include", "platform", "", "tests"};
 
-std::string resolve(const fs::path& root, const fs::path& file, const std::string& written) {
-    std::vector<fs::path> candidates{file.parent_path() / written};
+/// The file of the tree an include names, relative to the root; empty when none. A quoted include
+/// is looked up beside the including file first; an angle include only in the search folders.
+std::string resolve(const fs::path& root, const fs::path& file, const std::string& written, bool quoted) {
+    std::vector<fs::path> candidates;
+    if (quoted) {
+        candidates.push_back(file.parent_path() / written);
+    }
     for (const char* folder : kSearchFolders) {
         candidates.push_back(root / folder / written);
     }
@@ -81,7 +86,7 @@ Verdict judge(const LayerTable& table, const Include& include) {
 
 std::vector<Include> includesOf(const fs::path& root, const fs::path& file, const std::string& folder,
                                 const LayerTable& table) {
-    static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+    static const std::regex kInclude(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
     std::vector<Include> result;
     std::ifstream stream(file);
     std::size_t number = 0;
@@ -91,11 +96,15 @@ std::vector<Include> includesOf(const fs::path& root, const fs::path& file, cons
         if (!std::regex_search(text, match, kInclude)) {
             continue;
         }
+        const bool quoted = match[1].str() == "\"";
         Include include;
         include.file = relativeText(file, root);
         include.line = number;
-        include.written = match[1].str();
-        include.target = resolve(root, file, include.written);
+        include.written = match[2].str();
+        include.target = resolve(root, file, include.written, quoted);
+        if (!quoted && include.target.empty()) {
+            continue; // a header of the system or of a library
+        }
         include.fromFolder = folder;
         include.targetFolder = include.target.empty() ? "" : table.folderOf(include.target).value_or("");
         result.push_back(std::move(include));

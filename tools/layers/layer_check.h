@@ -1,13 +1,14 @@
 // The include matrix of the tree and its check: which folder may include which (the layer table,
-// cmake/layers.txt), and every quoted #include of the tree's sources checked against it.
+// cmake/layers.txt), and every #include of the tree's sources checked against it.
 //
 // The table's lines:
 //   allow FOLDER: FOLDER...      files under the first folder may include files under those listed,
 //                                and always files of their own folder
 //   exception FILE: FOLDER...    one file that may still include those folders
 // A file belongs to the longest folder of the table that holds it. An include is resolved as the
-// compiler would find it: beside the including file, then below platform/include, platform/, the
-// root and tests/, the first that names an existing file.
+// compiler would find it: beside the including file (a quoted one only), then below
+// platform/include, platform/, the root and tests/, the first that names an existing file. An
+// angle include that names no file of the tree is a system or library header and is not checked.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,7 @@ struct Include {
     std::string file; // relative to the root
     std::size_t line = 0;
     std::string target;       // the included file relative to the root, empty when not found
-    std::string written;      // as written between the quotes
+    std::string written;      // as written between the quotes or angle brackets
     std::string fromFolder;   // the table's folder of file
     std::string targetFolder; // the table's folder of target, empty when it has none
 };
@@ -55,7 +56,7 @@ struct CheckedInclude {
     Verdict verdict = Verdict::Own;
 };
 
-/// Every quoted include of the sources (.h, .cpp) under the table's folders, with its verdict,
+/// Every include of the sources (.h, .cpp) under the table's folders, with its verdict,
 /// in file and line order.
 std::vector<CheckedInclude> checkTree(const std::filesystem::path& root, const LayerTable& table);
 

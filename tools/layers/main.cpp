@@ -1,4 +1,4 @@
-// check_layers: checks every quoted #include of the tree against the layer table and names the
+// check_layers: checks every #include of the tree against the layer table and names the
 // file and line of each include that breaks it; with --print, prints the include matrix first.
 //
 //   check_layers [--print] ROOT [TABLE]     (TABLE defaults to ROOT/cmake/layers.txt)
