@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/booted_machine.h"
+#include "support/temporary_folder.h"
 #include "tools/layers/layer_check.h"
 
 namespace {
