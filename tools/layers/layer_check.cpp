@@ -214,14 +214,18 @@ std::vector<std::string> failures(const std::vector<CheckedInclude>& checked) {
 std::vector<std::string> staleExceptions(const LayerTable& table,
                                          const std::vector<CheckedInclude>& checked) {
     std::vector<std::string> stale;
-    for (const auto& [file, folders] : table.exceptions) {
-        for (const std::string& folder : folders) {
+    for (const auto& exception : table.exceptions) {
+        const std::string& file = exception.first;
+        for (const std::string& folder : exception.second) {
             const bool used = std::any_of(checked.begin(), checked.end(), [&](const CheckedInclude& item) {
                 return item.verdict == Verdict::Excepted && item.include.file == file &&
                        item.include.targetFolder == folder;
             });
             if (!used) {
-                stale.push_back(file + ": " + folder);
+                std::string line = file;
+                line += ": ";
+                line += folder;
+                stale.push_back(std::move(line));
             }
         }
     }
