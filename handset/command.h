@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "handset/session.h"
 #include "handset/tokenizer.h"
 #include "platform/host/machine.h"
 
@@ -33,6 +34,8 @@ class Outcome {
 struct CommandContext {
     platform::Machine& machine;
     std::ostream& out;
+    /// The console's state between commands; none for a command run on its own.
+    ConsoleSession* session = nullptr;
 };
 
 using CommandArguments = std::span<const Word>;

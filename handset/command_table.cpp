@@ -4,14 +4,22 @@
 #include <array>
 #include <string>
 
+#include "handset/command_help.h"
 #include "handset/handlers.h"
 
 namespace handset {
 
 namespace {
 
-Outcome helpCommand(CommandContext& context, CommandArguments) {
-    printCommandHelp(context.out);
+Outcome helpCommand(CommandContext& context, CommandArguments arguments) {
+    if (arguments.empty()) {
+        printCommandHelp(context.out);
+        context.out << "help COMMAND shows a command's forms with an example.\n";
+        return Outcome::done();
+    }
+    if (!printCommandForms(arguments, context.out)) {
+        return Outcome::error("help: " + unknownCommandMessage(arguments));
+    }
     return Outcome::done();
 }
 
@@ -38,6 +46,10 @@ const std::array kCommands{
     Command{"windows", "",
             "list the top-level windows, top first: HWND CLASS \"TITLE\" X,Y,W,H visible|hidden PID", 0, 0,
             windowsCommand},
+    Command{"children", "CLASS [\"TITLE\"]",
+            "list the child windows of that top-level window, depth first: HWND CLASS ID \"TEXT\" X,Y,W,H "
+            "visible|hidden",
+            1, 2, childrenCommand},
     Command{"events", "[N]", "print the last N lines of the event log (all without N)", 0, 1, eventsCommand},
     Command{"shot", "FILE", "write the screen as a PNG file; prints the path", 1, 1, shotCommand},
     Command{"pixel", "X Y", "print the colour at a screen point as RRGGBB", 2, 2, pixelCommand},
@@ -87,12 +99,24 @@ const std::array kCommands{
             "the value has that type and data (or is absent, "
             "or present)",
             3, kAnyNumber, expectRegCommand},
-    Command{"expect window", "CLASS [\"TITLE\"]", "a top-level window of that class (and title) exists", 1, 2,
+    Command{"expect window", "CLASS [\"TITLE\"] [at X,Y,W,H]",
+            "a top-level window of that class (and title) exists, at that place and size", 1, 4,
             expectWindowCommand},
     Command{"expect nowindow", "CLASS [\"TITLE\"]", "no top-level window of that class (and title) exists", 1,
             2, expectNoWindowCommand},
     Command{"expect event", "\"TEXT\"", "an event line since the last matched one contains the text", 1, 1,
             expectEventCommand},
+    Command{"expect noevent", "\"TEXT\"", "no event line since the last matched one contains the text", 1, 1,
+            expectNoEventCommand},
+    Command{"expect running", "PATH", "a process of that program is running", 1, 1, expectRunningCommand},
+    Command{"expect focus", "ID", "the control with that id has the keyboard focus", 1, 1,
+            expectFocusCommand},
+    Command{"expect text", "ID \"TEXT\"", "the control with that id in the foreground window shows the text",
+            2, 2, expectTextCommand},
+    Command{"expect messagebox", "\"TITLE\" \"TEXT\"",
+            "a message box with that title and text is on the screen", 2, 2, expectMessageBoxCommand},
+    Command{"expect send", "CLASS MSG [WPARAM [LPARAM]] result N", "sending the message returns N", 4, 6,
+            expectSendCommand},
     Command{"expect exit", "PATH CODE", "a process of that program has ended with that exit code", 2, 2,
             expectExitCommand},
     Command{"expect foreground", "CLASS [\"TITLE\"]", "the foreground window has that class (and title)", 1,
@@ -103,7 +127,15 @@ const std::array kCommands{
             1, 3, controlCommand},
     Command{"expect pixel", "X Y RRGGBB", "the screen has that colour at that point", 3, 3,
             expectPixelCommand},
-    Command{"help", "", "list the commands", 0, 0, helpCommand},
+    Command{"snapshot save", "NAME", "save the image's registry, files and clock beside the image", 1, 1,
+            snapshotSaveCommand},
+    Command{"snapshot load", "NAME", "restore a saved snapshot; the programs start again", 1, 1,
+            snapshotLoadCommand},
+    Command{"record start", "FILE", "record the screen as it changes, in device time, as an animated GIF", 1,
+            1, recordStartCommand},
+    Command{"record stop", "", "end the recording and write its file", 0, 0, recordStopCommand},
+    Command{"help", "[COMMAND]", "list the commands, or show a command's forms with an example", 0, 2,
+            helpCommand},
 };
 
 /// How many leading words of the line spell name, or 0 when they do not.

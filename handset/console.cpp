@@ -2,14 +2,35 @@
 
 #include <string>
 
+#include "handset/command_help.h"
 #include "handset/command_table.h"
+#include "handset/png_writer.h"
+#include "handset/screen_recorder.h"
 
 namespace handset {
 
+std::string Console::where(int lineNumber) const {
+    return m_sourceName.empty() ? std::to_string(lineNumber)
+                                : m_sourceName + ':' + std::to_string(lineNumber);
+}
+
 LineStatus Console::report(int lineNumber, std::string_view what) {
-    m_err << "error: " << lineNumber << ": " << what << '\n';
+    m_err << "error: " << where(lineNumber) << ": " << what << '\n';
     m_err.flush();
     return LineStatus::Error;
+}
+
+void Console::writeShotOnFail() {
+    if (!m_shotOnFail) {
+        return;
+    }
+    platform::Status written = writePng(*m_shotOnFail, m_machine.screenImage());
+    if (!written) {
+        m_err << "error: " << written.error() << '\n';
+    } else {
+        m_err << "screen written to " << m_shotOnFail->string() << '\n';
+    }
+    m_err.flush();
 }
 
 LineStatus Console::runLine(std::string_view line, int lineNumber) {
@@ -29,11 +50,7 @@ LineStatus Console::runWords(std::span<const Word> words, int lineNumber) {
     }
     const CommandMatch match = findCommand(words);
     if (match.command == nullptr) {
-        std::string name = words[0].text;
-        if (words.size() > 1 && (name == "reg" || name == "expect")) {
-            name += ' ' + words[1].text;
-        }
-        return report(lineNumber, "unknown command: " + name);
+        return report(lineNumber, unknownCommandMessage(words));
     }
     const Command& command = *match.command;
     const auto arguments = words.subspan(match.nameWords);
@@ -44,17 +61,22 @@ LineStatus Console::runWords(std::span<const Word> words, int lineNumber) {
         }
         return report(lineNumber, usage);
     }
-    CommandContext context{m_machine, m_out};
+    CommandContext context{m_machine, m_out, &m_session};
     const Outcome outcome = command.handler(context, arguments);
     m_out.flush();
+    if (m_session.recorder) {
+        m_session.recorder->capture(m_machine.screenImage(), m_machine.uptimeMs());
+    }
     switch (outcome.kind) {
     case Outcome::Kind::Done:
         return LineStatus::Done;
     case Outcome::Kind::Error:
         return report(lineNumber, outcome.what);
     case Outcome::Kind::ExpectFailed:
-        m_err << "expect failed: " << lineNumber << ": " << outcome.wanted << ", " << outcome.found << '\n';
+        m_err << "expect failed: " << where(lineNumber) << ": " << outcome.wanted << ", " << outcome.found
+              << '\n';
         m_err.flush();
+        writeShotOnFail();
         return LineStatus::ExpectFailed;
     }
     return LineStatus::Error;
@@ -63,22 +85,55 @@ LineStatus Console::runWords(std::span<const Word> words, int lineNumber) {
 int Console::runScript(std::istream& input) {
     std::string line;
     int lineNumber = 0;
+    int status = 0;
     while (std::getline(input, line)) {
         ++lineNumber;
         if (runLine(line, lineNumber) != LineStatus::Done) {
-            return 1;
+            status = 1;
+            break;
         }
     }
-    return 0;
+    finish();
+    return status;
 }
 
 void Console::runInteractive(std::istream& input) {
-    std::string line;
+    (void)runInteractive(
+        [&]() -> std::optional<std::string> {
+            std::string line;
+            if (!std::getline(input, line)) {
+                return std::nullopt;
+            }
+            return line;
+        },
+        OnFailure::CarryOn);
+}
+
+int Console::runInteractive(const LineReader& nextLine, OnFailure onFailure) {
     int lineNumber = 0;
-    while (std::getline(input, line)) {
+    int status = 0;
+    while (std::optional<std::string> line = nextLine()) {
         ++lineNumber;
-        (void)runLine(line, lineNumber);
+        const LineStatus lineStatus = runLine(*line, lineNumber);
         m_out.flush();
+        if (lineStatus != LineStatus::Done && onFailure == OnFailure::Stop) {
+            status = 1;
+            break;
+        }
+    }
+    finish();
+    return status;
+}
+
+void Console::finish() {
+    if (!m_session.recorder) {
+        return;
+    }
+    std::unique_ptr<ScreenRecorder> recorder = std::move(m_session.recorder);
+    platform::Status written = recorder->finish(m_machine.uptimeMs());
+    if (!written) {
+        m_err << "error: " << written.error() << '\n';
+        m_err.flush();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "handset/arguments.h"
 #include "handset/clock_text.h"
 #include "handset/handlers.h"
+#include "handset/session.h"
 #include "platform/host/utf.h"
 
 namespace handset {
@@ -23,7 +24,7 @@ Outcome waitCommand(CommandContext& context, CommandArguments arguments) {
     if (!ms) {
         return Outcome::error(ms.error());
     }
-    context.machine.runFor(*ms);
+    runDevice(context.machine, context.session, *ms);
     context.out << "waited " << *ms << " ms\n";
     return Outcome::done();
 }

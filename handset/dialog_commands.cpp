@@ -7,6 +7,7 @@
 
 #include "handset/arguments.h"
 #include "handset/handlers.h"
+#include "handset/window_text.h"
 #include "platform/commctrl.h"
 #include "platform/host/utf.h"
 #include "platform/platform.h"
@@ -15,37 +16,8 @@ namespace handset {
 
 namespace {
 
-std::u16string classOf(HWND window) {
-    WCHAR name[64] = {};
-    GetClassName(window, name, 64);
-    return name;
-}
-
-std::u16string textOf(HWND window) {
-    int length = GetWindowTextLength(window);
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    GetWindowText(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
 bool isClass(HWND window, std::u16string_view name) {
     return platform::equalsIgnoreCase(classOf(window), name);
-}
-
-/// The first window with that id among the foreground window's descendants, parents first.
-HWND findControl(HWND root, int id) {
-    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (GetDlgCtrlID(child) == id) {
-            return child;
-        }
-    }
-    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (HWND found = findControl(child, id)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 std::string quotedText(const std::u16string& text) {

@@ -1,8 +1,11 @@
 // The `expect` commands: each passes quietly with `ok`, or reports what it wanted and found.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "handset/arguments.h"
 #include "handset/handlers.h"
+#include "handset/numbers.h"
 #include "handset/registry_access.h"
 #include "platform/host/event_log.h"
 #include "platform/host/utf.h"
@@ -81,7 +84,67 @@ Outcome expectRegCommand(CommandContext& context, CommandArguments arguments) {
     return Outcome::error("unreachable expectation");
 }
 
+/// X,Y,W,H: four numbers, the first two possibly negative.
+platform::Result<RECT> rectangleArgument(const Word& word) {
+    std::vector<std::int64_t> numbers;
+    std::string_view text = word.text;
+    while (numbers.size() < 4) {
+        const auto comma = text.find(',');
+        auto number = parseSigned(text.substr(0, comma), INT32_MIN / 2, INT32_MAX / 2);
+        if (!number) {
+            return platform::Error{"X,Y,W,H: " + number.error()};
+        }
+        numbers.push_back(*number);
+        if ((comma == std::string_view::npos) != (numbers.size() == 4)) {
+            return platform::Error{"X,Y,W,H must be four numbers: " + word.text};
+        }
+        text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
+    }
+    if (numbers[2] < 0 || numbers[3] < 0) {
+        return platform::Error{"X,Y,W,H: a width or height cannot be negative: " + word.text};
+    }
+    return RECT{static_cast<LONG>(numbers[0]), static_cast<LONG>(numbers[1]),
+                static_cast<LONG>(numbers[0] + numbers[2]), static_cast<LONG>(numbers[1] + numbers[3])};
+}
+
+std::string formatRectangle(const RECT& rect) {
+    return std::to_string(rect.left) + ',' + std::to_string(rect.top) + ',' +
+           std::to_string(rect.right - rect.left) + ',' + std::to_string(rect.bottom - rect.top);
+}
+
+/// `expect window CLASS ["TITLE"] at X,Y,W,H`: the window exists and has that place and size.
+Outcome expectWindowAt(CommandContext& context, CommandArguments arguments) {
+    auto wanted = rectangleArgument(arguments.back());
+    if (!wanted) {
+        return Outcome::error(wanted.error());
+    }
+    const WindowTarget target = windowTarget(arguments.first(arguments.size() - 2));
+    const HWND window = target.find(context.machine);
+    for (const auto& info : context.machine.topLevelWindows()) {
+        if (info.window != window) {
+            continue;
+        }
+        const RECT& rect = info.rect;
+        if (rect.left == wanted->left && rect.top == wanted->top && rect.right == wanted->right &&
+            rect.bottom == wanted->bottom) {
+            return passed(context);
+        }
+        return Outcome::expectFailed("a window of " + target.describe() + " at " + formatRectangle(*wanted),
+                                     describeWindow(info) + " at " + formatRectangle(rect));
+    }
+    return Outcome::expectFailed("a window of " + target.describe() + " at " + formatRectangle(*wanted),
+                                 "no window of " + target.describe());
+}
+
 Outcome expectWindowCommand(CommandContext& context, CommandArguments arguments) {
+    const std::size_t count = arguments.size();
+    if (count >= 3 && !arguments[count - 2].quoted && arguments[count - 2].text == "at") {
+        return count <= 4 ? expectWindowAt(context, arguments)
+                          : Outcome::error("usage: expect window CLASS [\"TITLE\"] [at X,Y,W,H]");
+    }
+    if (count > 2) {
+        return Outcome::error("usage: expect window CLASS [\"TITLE\"] [at X,Y,W,H]");
+    }
     const WindowTarget target = windowTarget(arguments);
     if (target.find(context.machine) != nullptr) {
         return passed(context);
@@ -128,6 +191,37 @@ Outcome expectEventCommand(CommandContext& context, CommandArguments arguments) 
         found += ", the last: " + platform::quoted(snapshot.entries.back().text);
     }
     return Outcome::expectFailed("event " + platform::quoted(text), found);
+}
+
+Outcome expectNoEventCommand(CommandContext& context, CommandArguments arguments) {
+    const std::string& text = arguments[0].text;
+    const auto snapshot = snapshotEvents(context.machine);
+    for (std::size_t i = snapshot.expectCursor; i < snapshot.entries.size(); ++i) {
+        if (snapshot.entries[i].text.find(text) != std::string::npos) {
+            return Outcome::expectFailed("no event " + platform::quoted(text),
+                                         '[' + std::to_string(snapshot.entries[i].timeMs) + "] " +
+                                             snapshot.entries[i].text);
+        }
+    }
+    return passed(context);
+}
+
+Outcome expectRunningCommand(CommandContext& context, CommandArguments arguments) {
+    const std::u16string program = platform::fromUtf8(arguments[0].text);
+    for (const auto& process : context.machine.processes()) {
+        if (isProgram(process.path, program)) {
+            return passed(context);
+        }
+    }
+    std::string ended;
+    for (const auto& process : context.machine.endedProcesses()) {
+        if (isProgram(process.path, program)) {
+            ended = "pid " + std::to_string(process.pid) + " ended with " +
+                    std::to_string(process.exitCode.value_or(0));
+        }
+    }
+    return Outcome::expectFailed("a running process of " + arguments[0].text,
+                                 ended.empty() ? "none has run" : "none running; " + ended);
 }
 
 Outcome expectExitCommand(CommandContext& context, CommandArguments arguments) {

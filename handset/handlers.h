@@ -77,6 +77,19 @@ Outcome expectExitCommand(CommandContext& context, CommandArguments arguments);
 Outcome expectForegroundCommand(CommandContext& context, CommandArguments arguments);
 Outcome controlCommand(CommandContext& context, CommandArguments arguments);
 
+// Looking closer, recording, snapshots.
+Outcome childrenCommand(CommandContext& context, CommandArguments arguments);
+Outcome recordStartCommand(CommandContext& context, CommandArguments arguments);
+Outcome recordStopCommand(CommandContext& context, CommandArguments arguments);
+Outcome snapshotSaveCommand(CommandContext& context, CommandArguments arguments);
+Outcome snapshotLoadCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectNoEventCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectRunningCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectFocusCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectTextCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectMessageBoxCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectSendCommand(CommandContext& context, CommandArguments arguments);
+
 /// The event log's entries, copied on the device's side so that a real-time device can go on
 /// adding lines meanwhile.
 struct EventSnapshot {

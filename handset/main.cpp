@@ -1,12 +1,16 @@
 // The handset command: runs a simulated handset from a script or from standard input, and reads
 // or edits an image's registry.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,6 +23,7 @@
 #include "device/image.h"
 #include "handset/command_table.h"
 #include "handset/console.h"
+#include "handset/line_editor.h"
 #include "handset/png_writer.h"
 #include "platform/host/event_log.h"
 #include "platform/host/machine.h"
@@ -52,47 +57,142 @@ class TemporaryFolder {
     fs::path m_path;
 };
 
+struct Usage {
+    std::string_view command;
+    std::string_view form; // the arguments after the command
+    std::string_view does;
+};
+
+// The handset commands, as `handset help` and the errors about their arguments show them.
+constexpr std::array kUsages{
+    Usage{"script", "FILE [--image DIR] [--trace AREAS] [--shot-on-fail PNG]",
+          "run a console script in virtual time (a fresh temporary image without --image); with\n"
+          "--shot-on-fail, a failed expectation writes the screen to PNG"},
+    Usage{"run", "[--image DIR] [--trace AREAS] [--no-boot] [--strict]",
+          "switch a handset on (boot, unless --no-boot) in real time and read console commands from\n"
+          "standard input, with line editing and history on a terminal; --strict stops at the first\n"
+          "failed command with status 1"},
+    Usage{"shot", "FILE [--image DIR] [--trace AREAS]",
+          "boot (a fresh temporary image without --image), run boot, let the handset settle for 2 s\n"
+          "of device time and write the screen as a PNG file"},
+    Usage{"reg", "[--image DIR] get|set|del|list ...",
+          "the reg commands on an image, without running its programs"},
+    Usage{"help", "", "this list, then the console commands"},
+    Usage{"--version", "", "the version of this handset"},
+};
+
+std::string formOf(const Usage& usage) {
+    std::string form(usage.command);
+    if (!usage.form.empty()) {
+        form += ' ';
+        form += usage.form;
+    }
+    return form;
+}
+
 void printUsage(std::ostream& out) {
-    out << "usage: handset COMMAND ...\n"
-           "  script FILE [--image DIR] [--trace AREAS]\n"
-           "                              run a console script in virtual time (a fresh temporary image\n"
-           "                              without --image)\n"
-           "  run [--image DIR] [--trace AREAS]\n"
-           "                              boot in real time and read console commands from standard input\n"
-           "  shot FILE [--image DIR] [--trace AREAS]\n"
-           "                              boot, run boot, let the handset settle for 2 s of device time and\n"
-           "                              write the screen as a PNG file\n"
-           "  reg [--image DIR] get|set|del|list ...\n"
-           "                              the reg commands on an image, without running its programs\n"
-           "  help                        this list, then the console commands\n"
-           "The image folder of run and reg is $HANDSET_IMAGE, else ./image; a missing folder gets a fresh\n"
+    out << "usage: handset COMMAND ...\n";
+    for (const Usage& usage : kUsages) {
+        out << "  " << formOf(usage) << '\n';
+        std::string_view does = usage.does;
+        while (!does.empty()) {
+            const auto end = does.find('\n');
+            out << "      " << does.substr(0, end) << '\n';
+            does = end == std::string_view::npos ? std::string_view{} : does.substr(end + 1);
+        }
+    }
+    out << "The image folder of run and reg is $HANDSET_IMAGE, else ./image; a missing folder gets a fresh\n"
            "default image.\n";
+}
+
+/// `handset COMMAND: WHAT`, then that command's form, for arguments that do not fit it.
+int badArguments(std::string_view command, const std::string& what) {
+    std::cerr << "handset " << command << ": " << what << '\n';
+    for (const Usage& usage : kUsages) {
+        if (usage.command == command) {
+            std::cerr << "usage: handset " << formOf(usage) << '\n';
+        }
+    }
+    std::cerr << "(handset help lists every command)\n";
+    return 2;
+}
+
+/// The arguments of one handset command: its positional words and its options.
+struct ParsedArguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string, std::less<>> values; // options that take a value
+    std::set<std::string, std::less<>> flags;               // options that stand alone
+};
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view valueName; // empty for a flag
+};
+
+/// Reads the arguments against the options the command knows and the positional words it wants
+/// (all required). Nothing, after saying what is missing, extra or unknown, when they do not fit.
+std::optional<ParsedArguments> parseArguments(std::string_view command,
+                                              const std::vector<std::string_view>& arguments,
+                                              std::span<const OptionSpec> options,
+                                              std::span<const std::string_view> positionalNames) {
+    ParsedArguments parsed;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (!argument.starts_with("--")) {
+            if (parsed.positional.size() == positionalNames.size()) {
+                badArguments(command, "unexpected argument: " + std::string(argument));
+                return std::nullopt;
+            }
+            parsed.positional.emplace_back(argument);
+            continue;
+        }
+        const auto spec = std::find_if(options.begin(), options.end(),
+                                       [&](const OptionSpec& option) { return option.name == argument; });
+        if (spec == options.end()) {
+            badArguments(command, "unknown option: " + std::string(argument));
+            return std::nullopt;
+        }
+        if (spec->valueName.empty()) {
+            parsed.flags.emplace(argument);
+            continue;
+        }
+        if (i + 1 == arguments.size()) {
+            badArguments(command, std::string(argument) + " needs " + std::string(spec->valueName));
+            return std::nullopt;
+        }
+        if (parsed.values.contains(argument)) {
+            badArguments(command, std::string(argument) + " is given twice");
+            return std::nullopt;
+        }
+        parsed.values.emplace(std::string(argument), std::string(arguments[++i]));
+    }
+    if (parsed.positional.size() < positionalNames.size()) {
+        badArguments(command, "missing " + std::string(positionalNames[parsed.positional.size()]));
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+/// The areas of a --trace option: 0 when it is absent, nothing (after saying why) when it names
+/// an area that does not exist.
+std::optional<std::uint32_t> traceAreasOf(std::string_view command, const ParsedArguments& parsed) {
+    const auto value = parsed.values.find("--trace");
+    if (value == parsed.values.end()) {
+        return 0;
+    }
+    auto areas = platform::parseTraceAreas(value->second);
+    if (!areas) {
+        badArguments(command,
+                     "--trace takes a list of areas from " + std::string(platform::traceAreaNames()));
+        return std::nullopt;
+    }
+    return *areas;
 }
 
 fs::path defaultImageDir() {
     const char* fromEnvironment = std::getenv("HANDSET_IMAGE");
     return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fs::path(fromEnvironment)
                                                                   : fs::path("image");
-}
-
-/// Takes `--trace AREAS` out of the arguments. Nothing, after printing the usage, when the list
-/// names an area that does not exist; 0 (no tracing) when the option is absent.
-std::optional<std::uint32_t> takeTraceOption(std::vector<std::string_view>& arguments) {
-    std::uint32_t areas = 0;
-    for (auto at = arguments.begin(); at != arguments.end();) {
-        if (*at != "--trace") {
-            ++at;
-            continue;
-        }
-        auto list = at + 1 == arguments.end() ? std::nullopt : platform::parseTraceAreas(*(at + 1));
-        if (!list) {
-            std::cerr << "error: --trace takes a list of areas from " << platform::traceAreaNames() << '\n';
-            return std::nullopt;
-        }
-        areas |= *list;
-        at = arguments.erase(at, at + 2);
-    }
-    return areas;
 }
 
 std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platform::ClockMode clock,
@@ -123,95 +223,136 @@ std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platfor
     return std::move(*machine);
 }
 
-/// The arguments of a command that works on one file: [--image DIR] FILE, in either order.
-struct FileArguments {
-    fs::path file;
-    std::optional<fs::path> imageDir;
-};
+constexpr OptionSpec kImageOption{"--image", "a folder"};
+constexpr OptionSpec kTraceOption{"--trace", "a list of areas"};
 
-/// Nothing, after printing the usage, when the arguments are not of that form.
-std::optional<FileArguments> parseFileArguments(const std::vector<std::string_view>& arguments) {
-    std::optional<fs::path> file;
-    std::optional<fs::path> imageDir;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--image" && i + 1 < arguments.size()) {
-            imageDir = arguments[++i];
-        } else if (!file && !arguments[i].starts_with("--")) {
-            file = arguments[i];
-        } else {
-            printUsage(std::cerr);
-            return std::nullopt;
-        }
+/// The image folder given by --image, or else a fresh one in a temporary folder made for the run.
+std::optional<fs::path> imageOrTemporary(const ParsedArguments& parsed,
+                                         std::optional<TemporaryFolder>& temporary) {
+    if (const auto image = parsed.values.find("--image"); image != parsed.values.end()) {
+        return fs::path(image->second);
     }
-    if (!file) {
-        printUsage(std::cerr);
+    if (std::optional<TemporaryFolder> made = TemporaryFolder::create()) {
+        temporary.emplace(std::move(*made));
+    }
+    if (!temporary) {
+        std::cerr << "error: cannot make a temporary image folder\n";
         return std::nullopt;
     }
-    return FileArguments{std::move(*file), std::move(imageDir)};
+    return temporary->path() / "image";
 }
 
-int runScript(const std::vector<std::string_view>& arguments, std::uint32_t traceAreas) {
-    std::optional<FileArguments> parsed = parseFileArguments(arguments);
-    if (!parsed) {
+fs::path imageOrDefault(const ParsedArguments& parsed) {
+    const auto image = parsed.values.find("--image");
+    return image != parsed.values.end() ? fs::path(image->second) : defaultImageDir();
+}
+
+int runScript(const std::vector<std::string_view>& arguments) {
+    constexpr std::array options{kImageOption, kTraceOption, OptionSpec{"--shot-on-fail", "a PNG file"}};
+    constexpr std::array positional{std::string_view("FILE")};
+    const auto parsed = parseArguments("script", arguments, options, positional);
+    const auto traceAreas = parsed ? traceAreasOf("script", *parsed) : std::nullopt;
+    if (!parsed || !traceAreas) {
         return 2;
     }
-    const fs::path& scriptPath = parsed->file;
-    std::optional<fs::path> imageDir = parsed->imageDir;
+    const fs::path scriptPath = parsed->positional[0];
     // The whole script is read before the handset boots, so an unreadable one changes no image.
     std::ifstream file(scriptPath);
     std::stringstream script;
-    if (!file || !(script << file.rdbuf())) {
+    // An empty file is an empty script, which runs to its end at once.
+    if (!file || (file.peek() != std::ifstream::traits_type::eof() && !(script << file.rdbuf()))) {
         std::cerr << "error: " << scriptPath.string() << ": cannot read the script\n";
         return 1;
     }
-    // Without --image the run gets a fresh image in a folder of its own, removed at the end.
-    const std::optional<TemporaryFolder> temporary = imageDir ? std::nullopt : TemporaryFolder::create();
+    std::optional<TemporaryFolder> temporary;
+    const std::optional<fs::path> imageDir = imageOrTemporary(*parsed, temporary);
     if (!imageDir) {
-        if (!temporary) {
-            std::cerr << "error: cannot make a temporary image folder\n";
-            return 1;
-        }
-        imageDir = temporary->path() / "image";
+        return 1;
     }
-    auto machine = bootMachine(*imageDir, platform::ClockMode::Virtual, traceAreas);
+    auto machine = bootMachine(*imageDir, platform::ClockMode::Virtual, *traceAreas);
     if (!machine) {
         return 1;
     }
     handset::Console console(*machine, std::cout, std::cerr);
+    console.setSourceName(scriptPath.string());
+    console.setProgressStream(isatty(STDERR_FILENO) != 0 ? &std::cerr : nullptr);
+    if (const auto shot = parsed->values.find("--shot-on-fail"); shot != parsed->values.end()) {
+        console.setShotOnFail(shot->second);
+    }
     return console.runScript(script);
 }
 
-int runInteractive(const std::vector<std::string_view>& arguments, std::uint32_t traceAreas) {
-    fs::path imageDir = defaultImageDir();
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--image" && i + 1 < arguments.size()) {
-            imageDir = arguments[++i];
-        } else {
-            printUsage(std::cerr);
-            return 2;
-        }
+/// What `handset run` says on a terminal before its prompt: where it runs, and how to go on.
+void printBanner(const fs::path& imageDir, bool booted) {
+    std::cerr << "handset " << HANDSET_VERSION << ": image " << fs::absolute(imageDir).string()
+              << ", device clock in real time\n"
+              << (booted ? "Switched on: the shell and the programs set to start are running.\n"
+                         : "Not switched on (--no-boot): type boot to start the shell.\n")
+              << "Type help for the commands, help COMMAND for one with an example; Ctrl-D ends.\n";
+}
+
+int runInteractive(const std::vector<std::string_view>& arguments) {
+    constexpr std::array options{kImageOption, kTraceOption, OptionSpec{"--no-boot", ""},
+                                 OptionSpec{"--strict", ""}};
+    const auto parsed = parseArguments("run", arguments, options, {});
+    const auto traceAreas = parsed ? traceAreasOf("run", *parsed) : std::nullopt;
+    if (!parsed || !traceAreas) {
+        return 2;
     }
+    const fs::path imageDir = imageOrDefault(*parsed);
+    const bool strict = parsed->flags.contains("--strict");
+    const bool boot = !parsed->flags.contains("--no-boot");
+    const bool terminal = isatty(STDIN_FILENO) != 0;
     // FIXME: the screen and the device controls of the front end; the console reads stdin only.
-    auto machine = bootMachine(imageDir, platform::ClockMode::RealTime, traceAreas);
+    auto machine = bootMachine(imageDir, platform::ClockMode::RealTime, *traceAreas);
     if (!machine) {
         return 1;
     }
+    if (boot) {
+        // Switching on is part of starting, not a command the user typed: only its errors show.
+        std::ostringstream discarded;
+        handset::Console booting(*machine, discarded, std::cerr);
+        const std::vector<handset::Word> words{handset::Word{"boot", false}};
+        if (booting.runWords(words, 0) != handset::LineStatus::Done && strict) {
+            return 1;
+        }
+    }
     handset::Console console(*machine, std::cout, std::cerr);
-    console.runInteractive(std::cin);
-    return 0;
+    console.setProgressStream(isatty(STDERR_FILENO) != 0 ? &std::cerr : nullptr);
+    const handset::OnFailure onFailure = strict ? handset::OnFailure::Stop : handset::OnFailure::CarryOn;
+    if (!terminal) {
+        return console.runInteractive(
+            [&]() -> std::optional<std::string> {
+                std::string line;
+                if (!std::getline(std::cin, line)) {
+                    return std::nullopt;
+                }
+                return line;
+            },
+            onFailure);
+    }
+    printBanner(imageDir, boot);
+    handset::LineEditor editor("handset> ", handset::defaultHistoryFile());
+    return console.runInteractive([&] { return editor.readLine(); }, onFailure);
 }
 
 int runRegistry(const std::vector<std::string_view>& arguments) {
     fs::path imageDir = defaultImageDir();
     std::size_t first = 0;
-    if (arguments.size() >= 2 && arguments[0] == "--image") {
+    if (!arguments.empty() && arguments[0] == "--image") {
+        if (arguments.size() < 2) {
+            return badArguments("reg", "--image needs a folder");
+        }
         imageDir = arguments[1];
         first = 2;
     }
     const std::vector<std::string_view> known{"get", "set", "del", "list"};
-    if (first >= arguments.size() || std::find(known.begin(), known.end(), arguments[first]) == known.end()) {
-        printUsage(std::cerr);
-        return 2;
+    if (first >= arguments.size()) {
+        return badArguments("reg", "missing get, set, del or list");
+    }
+    if (std::find(known.begin(), known.end(), arguments[first]) == known.end()) {
+        return badArguments("reg", "unknown reg command: " + std::string(arguments[first]) +
+                                       " (get, set, del or list)");
     }
     // The shell has already split and unquoted the words; each argument is one word as it stands.
     std::vector<handset::Word> words{handset::Word{"reg", false}};
@@ -226,14 +367,21 @@ int runRegistry(const std::vector<std::string_view>& arguments) {
     return console.runWords(words, 1) == handset::LineStatus::Done ? 0 : 1;
 }
 
-int runShot(const std::vector<std::string_view>& arguments, std::uint32_t traceAreas) {
-    std::optional<FileArguments> parsed = parseFileArguments(arguments);
-    if (!parsed) {
+int runShot(const std::vector<std::string_view>& arguments) {
+    constexpr std::array options{kImageOption, kTraceOption};
+    constexpr std::array positional{std::string_view("FILE")};
+    const auto parsed = parseArguments("shot", arguments, options, positional);
+    const auto traceAreas = parsed ? traceAreasOf("shot", *parsed) : std::nullopt;
+    if (!parsed || !traceAreas) {
         return 2;
     }
-    const fs::path& shotPath = parsed->file;
-    const fs::path imageDir = parsed->imageDir.value_or(defaultImageDir());
-    auto machine = bootMachine(imageDir, platform::ClockMode::Virtual, traceAreas);
+    const fs::path shotPath = parsed->positional[0];
+    std::optional<TemporaryFolder> temporary;
+    const std::optional<fs::path> imageDir = imageOrTemporary(*parsed, temporary);
+    if (!imageDir) {
+        return 1;
+    }
+    auto machine = bootMachine(*imageDir, platform::ClockMode::Virtual, *traceAreas);
     if (!machine) {
         return 1;
     }
@@ -260,33 +408,31 @@ int runShot(const std::vector<std::string_view>& arguments, std::uint32_t traceA
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty()) {
+        std::cerr << "handset: missing a command\n";
         printUsage(std::cerr);
         return 2;
     }
     const std::string_view command = arguments[0];
-    std::vector<std::string_view> rest(arguments.begin() + 1, arguments.end());
-    std::optional<std::uint32_t> traceAreas = 0;
-    if (command == "script" || command == "run" || command == "shot") {
-        traceAreas = takeTraceOption(rest);
-        if (!traceAreas) {
-            return 2;
-        }
-    }
+    const std::vector<std::string_view> rest(arguments.begin() + 1, arguments.end());
     if (command == "script") {
-        return runScript(rest, *traceAreas);
+        return runScript(rest);
     }
     if (command == "run") {
-        return runInteractive(rest, *traceAreas);
+        return runInteractive(rest);
     }
     if (command == "reg") {
         return runRegistry(rest);
     }
     if (command == "shot") {
-        return runShot(rest, *traceAreas);
+        return runShot(rest);
+    }
+    if (command == "--version" || command == "version") {
+        std::cout << "handset " << HANDSET_VERSION << '\n';
+        return 0;
     }
     if (command == "help" || command == "--help") {
         printUsage(std::cout);
-        std::cout << "Console commands (for script and run):\n";
+        std::cout << "Console commands (for script and run; help COMMAND in the console shows one):\n";
         handset::printCommandHelp(std::cout);
         return 0;
     }

@@ -14,6 +14,15 @@ bool isDigitIn(char c, int base) {
     return base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
 
+/// The error for a number outside [min, max], naming the range so the user can mend it.
+platform::Error outOfRange(const std::string& shown, const std::string& min, const std::string& max) {
+    return platform::Error{"number out of range: " + shown + " (" + min + " to " + max + ")"};
+}
+
+platform::Error outOfRange(const std::string& shown, std::int64_t min, std::int64_t max) {
+    return outOfRange(shown, std::to_string(min), std::to_string(max));
+}
+
 } // namespace
 
 platform::Result<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t max) {
@@ -35,7 +44,7 @@ platform::Result<std::uint64_t> parseUnsigned(std::string_view text, std::uint64
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (error == std::errc::result_out_of_range || value > max) {
-        return platform::Error{"number out of range: " + shown};
+        return outOfRange(shown, "0", std::to_string(max));
     }
     if (error != std::errc{} || end != digits.data() + digits.size()) {
         return platform::Error{"malformed number: " + shown};
@@ -52,26 +61,26 @@ platform::Result<std::int64_t> parseSigned(std::string_view text, std::int64_t m
         }
         auto magnitude = parseUnsigned(text);
         if (!magnitude) {
-            return platform::Error{magnitude.error().starts_with("malformed")
-                                       ? "malformed number: " + shown
-                                       : "number out of range: " + shown};
+            return magnitude.error().starts_with("malformed") ? platform::Error{"malformed number: " + shown}
+                                                              : outOfRange(shown, min, max);
         }
         // The magnitude of min can be one more than max, so compare before negating.
         const auto limit = static_cast<std::uint64_t>(-(min + 1)) + 1;
         if (min >= 0 || *magnitude > limit) {
-            return platform::Error{"number out of range: " + shown};
+            return outOfRange(shown, min, max);
         }
         return *magnitude == limit ? min : -static_cast<std::int64_t>(*magnitude);
     }
     if (max < 0) {
-        return platform::Error{"number out of range: " + shown};
+        return outOfRange(shown, min, max);
     }
     auto value = parseUnsigned(text, static_cast<std::uint64_t>(max));
     if (!value) {
-        return platform::Error{value.error()};
+        return value.error().starts_with("malformed") ? platform::Error{value.error()}
+                                                      : outOfRange(shown, min, max);
     }
     if (static_cast<std::int64_t>(*value) < min) {
-        return platform::Error{"number out of range: " + shown};
+        return outOfRange(shown, min, max);
     }
     return static_cast<std::int64_t>(*value);
 }

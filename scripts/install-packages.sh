@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    libsqlite3-dev libfreetype-dev libpng-dev
+    libsqlite3-dev libfreetype-dev libpng-dev libgif-dev libedit-dev
     fonts-wine fonts-wqy-microhei
     libgtest-dev libgmock-dev
     clang-format clang-tidy
+    imagemagick
 )
 
 missing=()

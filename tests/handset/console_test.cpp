@@ -176,9 +176,11 @@ TEST_F(ConsoleTest, ABadLineStopsTheScriptWithItsNumberAndChangesNothing) {
     };
     const std::vector<Case> cases{
         {"frobnicate HKCU\\Software\\Bad B dword 2", "error: 2: unknown command: frobnicate\n"},
-        {"reg frob HKCU\\Software\\Bad B dword 2", "error: 2: unknown command: reg frob\n"},
+        {"reg frob HKCU\\Software\\Bad B dword 2",
+         "error: 2: unknown command: reg frob (did you mean reg get, reg set, reg del or reg list?)\n"},
         {"reg set HKCU\\Software\\Bad B dword 12x", "error: 2: malformed number: 12x\n"},
-        {"reg set HKCU\\Software\\Bad B dword 0x100000000", "error: 2: number out of range: 0x100000000\n"},
+        {"reg set HKCU\\Software\\Bad B dword 0x100000000",
+         "error: 2: number out of range: 0x100000000 (0 to 4294967295)\n"},
         {"reg set HKXX\\Software\\Bad B dword 2", "error: 2: unknown registry root: HKXX\n"},
         {"reg set HKCU\\Software\\Bad B qword 2",
          "error: 2: unknown value type: qword (dword, sz or binary)\n"},

@@ -64,15 +64,18 @@ TEST_F(HandsetCommandTest, AScriptThatRunsToItsEndExitsZero) {
 }
 
 TEST_F(HandsetCommandTest, ErrorsAndFailedExpectationsExitOneAtTheirLine) {
-    ProgramRun run = handset("script '" + writeScript("time\nreg get HKXX\\A B\ntime\n").string() + "'");
+    // Errors name the script's file and the line, as a compiler's do.
+    const std::string script = writeScript("time\nreg get HKXX\\A B\ntime\n").string();
+    ProgramRun run = handset("script '" + script + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "2006-01-01 00:00:00.000\n");
-    EXPECT_EQ(run.err, "error: 2: unknown registry root: HKXX\n");
+    EXPECT_EQ(run.err, "error: " + script + ":2: unknown registry root: HKXX\n");
 
     run = handset("script '" + writeScript("expect window Nothing\ntime\n").string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "expect failed: 1: a window of class Nothing, no window of class Nothing\n");
+    EXPECT_EQ(run.err,
+              "expect failed: " + script + ":1: a window of class Nothing, no window of class Nothing\n");
 
     run = handset("script '" + (m_folder / "missing.hs").string() + "'");
     EXPECT_EQ(run.status, 1);

@@ -180,19 +180,19 @@ TEST_F(HardwareCommandsTest, ABadArgumentIsAnErrorAndChangesNothing) {
         std::string error;
     };
     const std::vector<Case> cases{
-        {"power battery 101", "PERCENT: number out of range: 101"},
+        {"power battery 101", "PERCENT: number out of range: 101 (0 to 100)"},
         {"power battery -1", "PERCENT: malformed number: -1"},
         {"power battery full", "PERCENT: malformed number: full"},
         {"power flag purple",
          "unknown battery flag: purple (high, low, critical, charging, none or a number)"},
-        {"power flag 256", "FLAG: number out of range: 256"},
+        {"power flag 256", "FLAG: number out of range: 256 (0 to 255)"},
         {"power ac maybe", "expected on or off: maybe"},
         {"memory 10 11", "FREE is more than TOTAL: 11 > 10"},
-        {"memory 0x100000000 1", "TOTAL: number out of range: 0x100000000"},
+        {"memory 0x100000000 1", "TOTAL: number out of range: 0x100000000 (0 to 4294967295)"},
         {"memory 10 ten", "FREE: malformed number: ten"},
         {"memory 10", "usage: memory TOTAL FREE"},
         {"storage 5 6", "FREE is more than TOTAL: 6 > 5"},
-        {"alarm 3 on", "N: number out of range: 3"},
+        {"alarm 3 on", "N: number out of range: 3 (0 to 2)"},
         {"alarm 0 maybe", "expected on or off: maybe"},
         {"gprs sideways", "expected up, noaddress, dialing or down: sideways"},
         {"desktop", "usage: desktop up|noaddress|dialing|down"},
