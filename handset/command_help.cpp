@@ -82,16 +82,6 @@ constexpr std::array kExamples{
     Example{"help", "help wait"},
 };
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 /// The edits (insert, delete, change, swap two neighbours) that turn one text into the other.
 std::size_t editDistance(std::string_view a, std::string_view b) {
     const std::size_t rows = a.size() + 1;

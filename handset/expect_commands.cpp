@@ -19,15 +19,6 @@ Outcome passed(CommandContext& context) {
     return Outcome::done();
 }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 std::string describeWindow(const platform::WindowInfo& info) {
     return formatWindowHandle(info.window) + ' ' + platform::toUtf8(info.className) + ' ' +
            platform::quoted(platform::toUtf8(info.title));

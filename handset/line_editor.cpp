@@ -38,6 +38,8 @@ LineEditor::~LineEditor() {
 std::optional<std::string> LineEditor::readLine() {
     const std::unique_ptr<char, LineFree> line(readline(m_prompt.c_str()));
     if (!line) {
+        // The end of input leaves the cursor after the prompt; the shell's prompt starts afresh.
+        std::fputc('\n', stdout);
         return std::nullopt;
     }
     std::string text(line.get());

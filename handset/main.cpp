@@ -208,6 +208,10 @@ std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platfor
     auto machine = platform::Machine::boot(config);
     if (!machine) {
         std::cerr << "error: " << machine.error() << '\n';
+        if (machine.error().find("in use by another handset") != std::string::npos) {
+            std::cerr << "The image " << imageDir.string()
+                      << " is locked while a handset runs on it: end that one, or give another --image.\n";
+        }
         return nullptr;
     }
     device::registerBuiltins(**machine);

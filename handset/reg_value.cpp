@@ -11,16 +11,6 @@ namespace handset {
 
 namespace {
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 std::u16string unitsOf(const std::vector<BYTE>& data) {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {

@@ -19,6 +19,9 @@ struct Word {
     bool operator==(const Word&) const = default;
 };
 
+/// The text with ASCII capitals made small, for words compared without regard to case.
+std::string lowerAscii(std::string_view text);
+
 /// The words of a line; none for a blank line or a comment line (first non-blank character `#`).
 platform::Result<std::vector<Word>> tokenize(std::string_view line);
 

@@ -11,39 +11,22 @@
 #include <unistd.h>
 
 #include "device/image.h"
+#include "support/handset_program.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using testing_support::ProgramRun;
 
 class HandsetCommandTest : public ::testing::Test {
   protected:
-    static std::string readAll(const fs::path& path) {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    static std::string readAll(const fs::path& path) { return testing_support::readAll(path); }
 
     /// Runs handset with arguments already quoted for the shell.
     ProgramRun handset(const std::string& arguments) {
-        const fs::path out = m_folder / "out.txt";
-        const fs::path err = m_folder / "err.txt";
-        const std::string command = std::string("'") + HANDSET_BINARY + "' " + arguments + " >'" +
-                                    out.string() + "' 2>'" + err.string() + "' </dev/null";
-        const int raw = std::system(command.c_str());
-        ProgramRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = readAll(out);
-        run.err = readAll(err);
-        return run;
+        return testing_support::runHandset(arguments, m_folder);
     }
 
     fs::path writeScript(const std::string& text) {

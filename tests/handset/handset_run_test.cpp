@@ -16,24 +16,15 @@
 #include <unistd.h>
 
 #include "support/booted_machine.h"
+#include "support/handset_program.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testing_support::ProgramRun;
+using testing_support::readAll;
 
 class HandsetRunTest : public ::testing::Test {
   protected:
@@ -41,15 +32,7 @@ class HandsetRunTest : public ::testing::Test {
     /// quoted for the shell and the given standard input.
     ProgramRun handset(const std::string& arguments, const std::string& input = "",
                        const fs::path& cwd = {}) {
-        const fs::path in = m_folder / "in.txt";
-        const fs::path out = m_folder / "out.txt";
-        const fs::path err = m_folder / "err.txt";
-        std::ofstream(in) << input;
-        const std::string command = "cd '" + (cwd.empty() ? m_folder : cwd).string() + "' && '" +
-                                    HANDSET_BINARY + "' " + arguments + " >'" + out.string() + "' 2>'" +
-                                    err.string() + "' <'" + in.string() + "'";
-        const int raw = std::system(command.c_str());
-        return ProgramRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(out), readAll(err)};
+        return testing_support::runHandset(arguments, m_folder, input, cwd);
     }
 
     std::string image() const { return "'" + (m_folder / "image").string() + "'"; }
@@ -149,7 +132,10 @@ TEST_F(HandsetRunTest, ASecondHandsetOnAnImageInUseStopsWithAClearError) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("is in use by another handset"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("is in use by another handset\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("The image " + first.image().string() + " is locked while a handset runs on it"),
+              std::string::npos)
+        << run.err;
 }
 
 /// A handset run on a pseudo-terminal, as a user at a terminal has it.
