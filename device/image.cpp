@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "device/network/cellular_network_model.h"
 #include "device/programs/media.h"
 #include "device/programs/programs.h"
 #include "device/shell/taskbar.h"
@@ -46,7 +47,35 @@ const DefaultKey kDefaultKeys[] = {
     {HKEY_CURRENT_USER, u"Software"},
     {HKEY_CURRENT_USER, u"Software\\Microsoft"},
     {HKEY_CURRENT_USER, u"ControlPanel"},
+    // The telephony service and its line devices (see platform/telephony/telephony_service.h).
+    {HKEY_LOCAL_MACHINE, u"Comm"},
+    {HKEY_LOCAL_MACHINE, u"Comm\\Telephony"},
+    {HKEY_LOCAL_MACHINE, u"Comm\\Telephony\\Lines"},
 };
+
+// The line devices from the factory, by device id: the infrared port's line and the radio's.
+const char16_t* const kLineDevices[] = {u"Infrared Port", u"Cellular Line"};
+
+LONG writeStringValue(HKEY root, const char16_t* path, const char16_t* name, std::u16string_view text) {
+    HKEY key = nullptr;
+    LONG result = RegOpenKeyEx(root, path, 0, KEY_ALL_ACCESS, &key);
+    if (result != ERROR_SUCCESS) {
+        return result;
+    }
+    result = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+    RegCloseKey(key);
+    return result;
+}
+
+LONG writeLineDevices() {
+    LONG result = ERROR_SUCCESS;
+    for (std::size_t id = 0; result == ERROR_SUCCESS && id < std::size(kLineDevices); ++id) {
+        std::u16string name = platform::fromUtf8(std::to_string(id));
+        result = writeStringValue(HKEY_LOCAL_MACHINE, u"Comm\\Telephony\\Lines", name.c_str(), kLineDevices[id]);
+    }
+    return result;
+}
 
 /// Writes the factory keys and values through the registry calls; ERROR_SUCCESS or the first error.
 LONG writeRegistryDefaults() {
@@ -68,6 +97,9 @@ LONG writeRegistryDefaults() {
     // The sound settings and the file types that open sounds with the media player.
     if (result == ERROR_SUCCESS) {
         result = programs::writeSoundDefaults();
+    }
+    if (result == ERROR_SUCCESS) {
+        result = writeLineDevices();
     }
     return result;
 }
@@ -187,6 +219,7 @@ platform::Status prepareImage(const std::filesystem::path& imageDir) {
 }
 
 void registerBuiltins(platform::Machine& machine) {
+    network::installNetwork(machine);
     machine.registerBuiltin(shell::kTaskbarProgram, shell::taskbarMain);
     machine.registerBuiltin(shell::kTodayProgram, shell::todayMain);
     machine.registerBuiltin(programs::kControlPanelProgram, programs::controlPanelMain,

@@ -22,7 +22,7 @@ platform::Status prepareImage(const std::filesystem::path& imageDir);
 /// "modules" folder beside the folder of the running program.
 std::filesystem::path moduleDirectory();
 
-/// Registers the device's built-in programs with a booted machine.
+/// Registers the device's built-in programs and its cellular network with a booted machine.
 void registerBuiltins(platform::Machine& machine);
 
 /// The console's `boot`: starts the shell and the programs set to start, if not yet running.

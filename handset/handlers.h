@@ -58,6 +58,18 @@ Outcome storageCommand(CommandContext& context, CommandArguments arguments);
 Outcome alarmCommand(CommandContext& context, CommandArguments arguments);
 Outcome gprsCommand(CommandContext& context, CommandArguments arguments);
 Outcome desktopCommand(CommandContext& context, CommandArguments arguments);
+
+// The cellular network, calls and the messenger.
+Outcome gsmOperatorCommand(CommandContext& context, CommandArguments arguments);
+Outcome gsmServiceCommand(CommandContext& context, CommandArguments arguments);
+Outcome gsmForwardCommand(CommandContext& context, CommandArguments arguments);
+Outcome gsmForwardSetCommand(CommandContext& context, CommandArguments arguments);
+Outcome gsmForwardClearCommand(CommandContext& context, CommandArguments arguments);
+Outcome gsmFailForwardCommand(CommandContext& context, CommandArguments arguments);
+Outcome callIncomingCommand(CommandContext& context, CommandArguments arguments);
+Outcome callAnswerCommand(CommandContext& context, CommandArguments arguments);
+Outcome callEndCommand(CommandContext& context, CommandArguments arguments);
+Outcome messengerSignCommand(CommandContext& context, CommandArguments arguments);
 Outcome messengerCredentialsCommand(CommandContext& context, CommandArguments arguments);
 
 // Tray.

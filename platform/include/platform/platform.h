@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/strings.h"
+#include "platform/telephony.h"
 #include "platform/types.h"
 #include "platform/user.h"
 #include "platform/winsock.h"
