@@ -101,6 +101,10 @@ LONG writeRegistryDefaults() {
     if (result == ERROR_SUCCESS) {
         result = writeLineDevices();
     }
+    // The phone application starts with the shell.
+    if (result == ERROR_SUCCESS) {
+        result = writeStringValue(HKEY_LOCAL_MACHINE, u"init", u"Launch50", programs::kPhoneProgram);
+    }
     return result;
 }
 
@@ -231,6 +235,7 @@ void registerBuiltins(platform::Machine& machine) {
     machine.registerBuiltin(programs::kMessengerProgram, programs::messengerMain,
                             std::span(device_instmsgr_resources, device_instmsgr_resources_size));
     machine.registerBuiltin(programs::kMediaPlayerProgram, programs::mediaPlayerMain);
+    machine.registerBuiltin(programs::kPhoneProgram, programs::phoneMain);
 }
 
 platform::Status startShell(platform::Machine& machine) {

@@ -22,6 +22,7 @@ inline constexpr const char16_t* kControlPanelProgram = u"\\Windows\\ctlpnl.exe"
 inline constexpr const char16_t* kFileExplorerProgram = u"\\Windows\\fexplore.exe";
 inline constexpr const char16_t* kCalculatorProgram = u"\\Windows\\calc.exe";
 inline constexpr const char16_t* kMessengerProgram = u"\\Windows\\instmsgr.exe";
+inline constexpr const char16_t* kPhoneProgram = u"\\Windows\\cprog.exe";
 
 /// The control panel: opens the page its command line names ("cplmain.cpl,16,1": the clock page).
 int controlPanelMain(HINSTANCE instance, LPCWSTR commandLine);
@@ -31,6 +32,8 @@ int fileExplorerMain(HINSTANCE instance, LPCWSTR commandLine);
 int calculatorMain(HINSTANCE instance, LPCWSTR commandLine);
 /// The messenger client; its main window has the class "MSIM_WNDCLASSNAME".
 int messengerMain(HINSTANCE instance, LPCWSTR commandLine);
+/// The phone application; its main window has the class "MSCprog". Started at boot.
+int phoneMain(HINSTANCE instance, LPCWSTR commandLine);
 
 /// The control panel's clock page: its tab strip, and the tabs it shows.
 inline constexpr int kClockTabsControlId = 40640;

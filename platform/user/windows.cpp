@@ -76,6 +76,22 @@ ATOM RegisterClass(const WNDCLASS* windowClass) {
     return nextAtom == 0xFFFF ? 0xFFFF : nextAtom++;
 }
 
+BOOL GetClassInfo(HINSTANCE, LPCWSTR className, WNDCLASS* windowClass) {
+    std::shared_ptr<WindowClass> found =
+        className && windowClass ? windowManager().findClass(view(className), callerPid()) : nullptr;
+    if (!found) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    *windowClass = WNDCLASS{};
+    windowClass->style = found->style;
+    windowClass->lpfnWndProc = found->procedure;
+    windowClass->hInstance = found->instance;
+    windowClass->hbrBackground = found->background;
+    windowClass->lpszClassName = className;
+    return TRUE;
+}
+
 BOOL UnregisterClass(LPCWSTR className, HINSTANCE) {
     if (!className || !windowManager().unregisterClass(view(className), callerPid())) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);

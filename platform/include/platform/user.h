@@ -418,6 +418,9 @@ using LPPAINTSTRUCT = PAINTSTRUCT*;
 /// Registers a class of the calling process. A second class of the same name in the same process
 /// fails with ERROR_CLASS_ALREADY_EXISTS.
 PLATFORM_API ATOM RegisterClass(const WNDCLASS* windowClass);
+/// The class of that name the calling process sees (its own, else the system's), as registered;
+/// lpszClassName points at the given name. FALSE when there is none.
+PLATFORM_API BOOL GetClassInfo(HINSTANCE instance, LPCWSTR className, WNDCLASS* windowClass);
 PLATFORM_API BOOL UnregisterClass(LPCWSTR className, HINSTANCE instance);
 /// Creates a window owned by the calling thread and sends it WM_CREATE; a WM_CREATE result of -1
 /// destroys it again and returns null.
