@@ -7,7 +7,11 @@
 // The call forwarding page's own procedure, kept when the window watch hooks the page.
 extern WNDPROC forwardingPagePreviousProcedure;
 
-// Starts the divert worker thread for the current divert profile.
+// Starts the divert worker thread for the current divert profile; its handle is not kept.
 void startDivertWorker();
-// Hook procedure of the call forwarding page; passes every message on.
+// The divert job: hands the numbers of divertRecord to the line (or cancels all forwarding) and
+// reports a failure to the main window with MSG_DIVERT_FAILED.
+void applyDivertProfile();
+// Hook procedure of the call forwarding page; matches the numbers the user confirms to a divert
+// profile and passes every message on.
 LRESULT forwardingPageHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

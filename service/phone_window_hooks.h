@@ -14,6 +14,14 @@ extern std::atomic<bool> phoneWindowHooked;
 extern std::atomic<HWND> messengerWindow;
 extern std::atomic<bool> messengerSignedIn;
 extern std::atomic<bool> messengerSignInPending;
+// What the phone window hook and its child hook keep between messages.
+extern std::atomic<bool> firstForwardReadDue;
+extern std::atomic<int> readyCount;
+extern std::atomic<bool> inCall;
+extern std::atomic<bool> signedInAtCallStart;
+extern std::atomic<bool> vibrateArmed;
+extern std::atomic<int> childCounter;
+extern std::atomic<bool> childCounterReset;
 
 // Starts the thread that finds and hooks the phone application's window.
 void startPhoneWindowWatcher();

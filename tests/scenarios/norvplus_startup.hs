@@ -1,6 +1,7 @@
 # The resident program starts with a hidden main window, publishes its status from the first
 # status cycle on (start-up delay 8 s, then every 2 s while the phone window is not hooked), saves
-# nothing on its own, and ends cleanly when its main window is closed.
+# its settings once the line refresh of the first cycle has run, and ends cleanly when its main
+# window is closed.
 launch "\Windows\norvplus.exe"
 windows
 expect window __NORVPLUS__
@@ -16,8 +17,8 @@ expect reg HKCU\Software\Norv\NorvPlus Flags present
 expect reg HKCU\Software\Norv\NorvPlus BTRY present
 expect reg HKCU\Software\Norv\NorvPlus MEM present
 expect reg HKCU\Software\Norv\NorvPlus AVAIL present
-expect reg HKCU\Software\Norv\NorvPlus Settings absent
-expect reg HKCU\Software\Norv\NorvPlus fwdProfile absent
+expect reg HKCU\Software\Norv\NorvPlus Settings present
+expect reg HKCU\Software\Norv\NorvPlus fwdProfile dword 0xFFFFFFFF
 
 # Without a hooked phone window the fast cycle keeps running: a value taken away comes back
 # within two seconds.

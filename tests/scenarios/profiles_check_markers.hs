@@ -32,12 +32,15 @@ expect reg HKCU\Software\Norv\NorvPlus phnProfile dword 0xFFFFFFFF
 close __NORVPLUS__
 wait 100
 
-# A mismatch found by the very first cycle is not saved.
+# A mismatch found by the very first cycle is not saved by the cycle; the line refresh that the
+# first cycle starts saves the settings a moment later, and with them the mismatch.
 reg set HKCU\Software\Norv\NorvPlus phnProfile dword 3
 reg set HKCU\ControlPanel\Sounds\RingTone0 Sound sz "Alarm1.wav"
 launch "\Windows\norvplus.exe"
-wait 14500
+wait 10200
 expect reg HKCU\Software\Norv\NorvPlus phnProfile dword 3
+wait 4300
+expect reg HKCU\Software\Norv\NorvPlus phnProfile dword 0xFFFFFFFF
 close __NORVPLUS__
 wait 100
 expect exit "\Windows\norvplus.exe" 0
