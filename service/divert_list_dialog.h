@@ -2,8 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
-
-#define IDD_DIVERT_LIST 140
+#include "resource.h"
 
 // Dialog procedure of the divert profile list; the dialog ends with 1 when the current divert
 // profile was changed and saved, 0 otherwise.

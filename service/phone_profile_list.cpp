@@ -4,16 +4,11 @@
 #include "phone_profile_editor.h"
 #include "phone_profiles.h"
 #include "program.h"
+#include "profile_list_rows.h"
 #include "settings_store.h"
 
 namespace {
 
-const int UNCHOSEN_IMAGE = 1;
-const int CHOSEN_IMAGE = 2;
-const int ICON_SIZE = 16;
-// The title bar's ok button arrives as command 1 with notification 0x1000; other forms of
-// command 1 (the Enter key, say) do not close the list.
-const WPARAM TITLE_OK_COMMAND = 0x10000001;
 const int FIRST_COLUMN_MARGIN = 20;
 const int HINT_MARGIN = 20;
 const int LIST_X = 8;
@@ -26,84 +21,8 @@ const int EDIT_WIDTH = 60;
 const int EDIT_HEIGHT = 20;
 const int RESIZED_COLUMN_MARGIN = 40;
 
-// Set while the dialog changes row states itself, so that the list's change reports that this
-// causes do not mark the rows again.
-bool markingRows = false;
-
 HWND profileList(HWND dialog) {
     return GetDlgItem(dialog, IDC_PROFILE_LIST);
-}
-
-int rowCount(HWND list) {
-    return static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-}
-
-void setRowState(HWND list, int row, UINT state, UINT stateMask) {
-    LVITEM item = {};
-    item.state = state;
-    item.stateMask = stateMask;
-    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
-// The profile index a row carries; -1 when the row does not exist.
-int rowProfile(HWND list, int row) {
-    LVITEM item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    if (!SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)))
-        return -1;
-    return static_cast<int>(item.lParam);
-}
-
-int rowStateImage(HWND list, int row) {
-    UINT state =
-        static_cast<UINT>(SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
-    return static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12);
-}
-
-// Gives the filled circle to one row and the empty one to all others, and makes the row the
-// selection mark; select also makes it the selected and focused row.
-void markChosenRow(HWND list, int row, bool select) {
-    markingRows = true;
-    int count = rowCount(list);
-    for (int other = 0; other < count; ++other)
-        setRowState(list, other, INDEXTOSTATEIMAGEMASK(UNCHOSEN_IMAGE), LVIS_STATEIMAGEMASK);
-    if (select) {
-        setRowState(list, row, INDEXTOSTATEIMAGEMASK(CHOSEN_IMAGE) | LVIS_SELECTED | LVIS_FOCUSED,
-                    LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED);
-    } else {
-        setRowState(list, row, INDEXTOSTATEIMAGEMASK(CHOSEN_IMAGE), LVIS_STATEIMAGEMASK);
-    }
-    SendMessage(list, LVM_SETSELECTIONMARK, 0, row);
-    markingRows = false;
-}
-
-void createStateImages() {
-    if (profileImageList != nullptr) {
-        ImageList_Destroy(profileImageList);
-        profileImageList = nullptr;
-    }
-    profileImageList = ImageList_Create(ICON_SIZE, ICON_SIZE, ILC_MASK, 2, 0);
-    if (profileImageList == nullptr)
-        return;
-    const int icons[] = {IDI_PROFILE_UNCHOSEN, IDI_PROFILE_CHOSEN};
-    for (int iconId : icons) {
-        HICON icon = static_cast<HICON>(LoadImage(programInstance, MAKEINTRESOURCE(iconId), IMAGE_ICON,
-                                                  ICON_SIZE, ICON_SIZE, LR_DEFAULTCOLOR));
-        if (icon == nullptr)
-            continue;
-        ImageList_AddIcon(profileImageList, icon);
-        DestroyIcon(icon);
-    }
-}
-
-// The list lets go of the images first, so that it neither draws nor destroys them afterwards.
-void destroyStateImages(HWND dialog) {
-    if (profileImageList != nullptr) {
-        SendMessage(profileList(dialog), LVM_SETIMAGELIST, LVSIL_STATE, 0);
-        ImageList_Destroy(profileImageList);
-        profileImageList = nullptr;
-    }
 }
 
 // The label editor may not take more than a profile name holds.
@@ -236,15 +155,9 @@ void onEditProfile(HWND dialog) {
 }
 
 void onOk(HWND dialog) {
-    destroyStateImages(dialog);
     HWND list = profileList(dialog);
-    int chosen = appSettings.phoneProfile;
-    for (int row = 0; row < PHONE_PROFILE_COUNT && row < rowCount(list); ++row) {
-        if (rowStateImage(list, row) == CHOSEN_IMAGE) {
-            chosen = rowProfile(list, row);
-            break;
-        }
-    }
+    int chosen = chosenRowProfile(list, PHONE_PROFILE_COUNT, appSettings.phoneProfile);
+    destroyStateImages(list);
     if (chosen != appSettings.phoneProfile) {
         appSettings.phoneProfile = chosen;
         saveSettings();
@@ -279,13 +192,6 @@ void onSize(HWND dialog) {
         MoveWindow(edit, screenWidth - EDIT_RIGHT_MARGIN, screenHeight - EDIT_BOTTOM_MARGIN, EDIT_WIDTH,
                    EDIT_HEIGHT, TRUE);
     }
-}
-
-void onSettingChange(HWND dialog) {
-    RECT place = {};
-    GetWindowRect(dialog, &place);
-    if (GetSystemMetrics(SM_CXSCREEN) != place.right - place.left)
-        resizeDialogToScreen(dialog);
 }
 
 } // namespace
@@ -339,11 +245,11 @@ INT_PTR phoneProfileListDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         onSize(dialog);
         return TRUE;
     case WM_SETTINGCHANGE:
-        onSettingChange(dialog);
+        resizeDialogOnSettingChange(dialog);
         return TRUE;
     case WM_DESTROY:
         // A dialog ended some other way still gives back its images and fonts.
-        destroyStateImages(dialog);
+        destroyStateImages(profileList(dialog));
         releaseDialogLook(dialog);
         return FALSE;
     }
