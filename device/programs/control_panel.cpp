@@ -3,6 +3,12 @@
 // with the page's name. The clock page carries a tab strip (control 40640) along its bottom whose
 // tabs switch between the clock and the alarms; the strip's window text is the chosen tab.
 //
+// The phone page ("cplmain.cpl,20,1") is the call forwarding page: a hidden frame window of class
+// "CPL_Phone" and the page with a check box and a number field (class "sbedit") for each kind of
+// forwarding, filled from the network's forwarding when it opens; ok asks the network for what the
+// boxes then say (all calls to one number, or the checked conditions; nothing checked cancels all
+// forwarding), through the telephony interface.
+//
 // A page that is already open is brought forward instead of opened twice; a command line that
 // names no known page opens nothing.
 #include <algorithm>
@@ -10,11 +16,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "device/programs/cellular_line.h"
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
 #include "platform/gdi.h"
 #include "platform/host/utf.h"
+#include "platform/kernel.h"
+#include "platform/shell.h"
 #include "platform/user.h"
 
 namespace device::programs {
@@ -22,6 +32,25 @@ namespace device::programs {
 namespace {
 
 constexpr const char16_t* kTabStripClass = u"CplClockTabs";
+constexpr const char16_t* kPhoneFrameClass = u"CPL_Phone";
+constexpr const char16_t* kNumberFieldClass = u"sbedit";
+constexpr int kPhonePage = 20;
+
+/// One kind of forwarding on the phone page: its check box, its number field, its line mode.
+struct ForwardControl {
+    int checkId;
+    int editId;
+    DWORD mode;
+    const char16_t* label;
+    int top;
+};
+constexpr std::array kForwardControls{
+    ForwardControl{4551, 4553, LINEFORWARDMODE_UNCOND, u"Forward all incoming calls", 52},
+    ForwardControl{4555, 4556, LINEFORWARDMODE_BUSYNA, u"Unavailable:", 130},
+    ForwardControl{4560, 4561, LINEFORWARDMODE_BUSY, u"Busy:", 156},
+    ForwardControl{4562, 4563, LINEFORWARDMODE_NOANSW, u"No answer:", 182},
+};
+constexpr int kForwardRowHeight = 20;
 
 struct Page {
     int number;
@@ -42,7 +71,99 @@ constexpr std::array<const char16_t*, 3> kClockTabs{u"Time", u"Alarms", u"More"}
 struct PageState {
     const Page* page = nullptr;
     WNDPROC dialogProcedure = nullptr; // the system dialog class's procedure, called for the rest
+    HWND frame = nullptr;              // the phone page's CPL_Phone window
 };
+
+LRESULT phoneFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+HWND itemOf(HWND page, int id) {
+    return GetDlgItem(page, id);
+}
+
+HWND createControl(HINSTANCE instance, HWND page, const char16_t* className, const char16_t* text,
+                   DWORD style, RECT place, int id) {
+    return CreateWindowEx(0, className, text, WS_CHILD | WS_VISIBLE | style, place.left, place.top,
+                          place.right - place.left, place.bottom - place.top, page,
+                          reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), instance, nullptr);
+}
+
+/// The number fields are the system's edit under a class name of their own.
+bool registerNumberFieldClass(HINSTANCE instance) {
+    WNDCLASS edit{};
+    if (!GetClassInfo(nullptr, u"EDIT", &edit)) {
+        return false;
+    }
+    edit.hInstance = instance;
+    edit.lpszClassName = kNumberFieldClass;
+    return RegisterClass(&edit) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+void addForwardControls(HINSTANCE instance, HWND page) {
+    RECT client{};
+    GetClientRect(page, &client);
+    for (const ForwardControl& control : kForwardControls) {
+        bool allCalls = control.mode == LINEFORWARDMODE_UNCOND;
+        RECT box = allCalls ? RECT{8, control.top, client.right - 8, control.top + kForwardRowHeight}
+                            : RECT{8, control.top, 96, control.top + kForwardRowHeight};
+        RECT field = allCalls
+                         ? RECT{28, control.top + 24, client.right - 8, control.top + 24 + kForwardRowHeight}
+                         : RECT{98, control.top, client.right - 8, control.top + kForwardRowHeight};
+        createControl(instance, page, u"BUTTON", control.label, BS_AUTOCHECKBOX | WS_TABSTOP, box,
+                      control.checkId);
+        createControl(instance, page, kNumberFieldClass, u"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, field,
+                      control.editId);
+    }
+}
+
+/// Shows the network's forwarding in the boxes; a line that cannot be read leaves them empty.
+void showForwarding(HWND page) {
+    CellularLine line(LINECALLPRIVILEGE_MONITOR, nullptr, 0);
+    auto entries = line.forwarding();
+    if (!entries) {
+        return;
+    }
+    for (const LineForwarding& entry : *entries) {
+        for (const ForwardControl& control : kForwardControls) {
+            if ((entry.mode & control.mode) != 0) {
+                SendMessage(itemOf(page, control.checkId), BM_SETCHECK, BST_CHECKED, 0);
+                SetWindowText(itemOf(page, control.editId), entry.destination.c_str());
+                break;
+            }
+        }
+    }
+}
+
+std::u16string fieldText(HWND page, int id) {
+    WCHAR text[256] = {};
+    GetWindowText(itemOf(page, id), text, 256);
+    return std::u16string(platform::view(text));
+}
+
+bool isChecked(HWND page, int id) {
+    return SendMessage(itemOf(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+/// Asks the network for what the page's boxes say.
+void applyForwarding(HWND page) {
+    std::vector<LineForwarding> entries;
+    const ForwardControl& allCalls = kForwardControls[0];
+    if (isChecked(page, allCalls.checkId) && !fieldText(page, allCalls.editId).empty()) {
+        entries.push_back({allCalls.mode, fieldText(page, allCalls.editId)});
+    } else {
+        for (const ForwardControl& control : kForwardControls) {
+            if (control.mode != LINEFORWARDMODE_UNCOND && isChecked(page, control.checkId) &&
+                !fieldText(page, control.editId).empty()) {
+                entries.push_back({control.mode, fieldText(page, control.editId)});
+            }
+        }
+    }
+    CellularLine line(LINECALLPRIVILEGE_OWNER, nullptr, 0);
+    if (line.open()) {
+        line.forward(entries);
+    }
+}
 
 /// The page number of "cplmain.cpl,N[,...]"; nothing for any other command line.
 std::optional<int> pageNumber(std::u16string_view commandLine) {
@@ -152,6 +273,9 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            if (LOWORD(wParam) == IDOK && state->page->number == kPhonePage) {
+                applyForwarding(window);
+            }
             DestroyWindow(window);
             return 0;
         }
@@ -166,6 +290,9 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY: {
         std::unique_ptr<PageState> ended = detachState<PageState>(window);
+        if (ended->frame) {
+            DestroyWindow(ended->frame);
+        }
         SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ended->dialogProcedure));
         PostQuitMessage(0);
         return 0;
@@ -177,12 +304,21 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND openPage(HINSTANCE instance, const Page& page) {
+    HWND frame = nullptr;
+    if (page.number == kPhonePage) {
+        frame = CreateWindowEx(0, kPhoneFrameClass, page.title, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               instance, nullptr);
+        if (!frame) {
+            return nullptr;
+        }
+    }
     HWND window = createWorkAreaWindow(instance, u"Dialog", page.title, WS_POPUP | WS_CAPTION | WS_VISIBLE);
     if (!window) {
         return nullptr;
     }
     auto state = std::make_unique<PageState>();
     state->page = &page;
+    state->frame = frame;
     state->dialogProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWL_WNDPROC));
     attachState(window, std::move(state));
     SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&pageProcedure));
@@ -193,6 +329,13 @@ HWND openPage(HINSTANCE instance, const Page& page) {
                        client.right, kClockTabsHeight, window,
                        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kClockTabsControlId)), instance,
                        nullptr);
+    }
+    if (page.number == kPhonePage) {
+        // The page is confirmed with the ok button in its title bar.
+        SHINITDLGINFO look{SHIDIM_FLAGS, window, SHIDIF_DONEBUTTON};
+        SHInitDialog(&look);
+        addForwardControls(instance, window);
+        showForwarding(window);
     }
     SetForegroundWindow(window);
     UpdateWindow(window);
@@ -207,12 +350,17 @@ int controlPanelMain(HINSTANCE instance, LPCWSTR commandLine) {
     if (!page) {
         return 0;
     }
-    if (bringExistingForward(u"Dialog", page->title)) {
+    // The phone application's own dialog carries the phone page's title too; the page is known by
+    // its frame.
+    if (page->number == kPhonePage
+            ? FindWindow(kPhoneFrameClass, nullptr) != nullptr && bringExistingForward(u"Dialog", page->title)
+            : bringExistingForward(u"Dialog", page->title)) {
         return 0;
     }
     if (!registerProgramClass(instance, kTabStripClass, programProcedure<ClockTabs, OnDestroy::KeepRunning>,
                               nullptr) ||
-        !openPage(instance, *page)) {
+        !registerProgramClass(instance, kPhoneFrameClass, phoneFrameProcedure, nullptr, nullptr) ||
+        !registerNumberFieldClass(instance) || !openPage(instance, *page)) {
         return 1;
     }
     return runMessageLoop();

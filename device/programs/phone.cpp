@@ -12,12 +12,13 @@
 // - during a call, its timers: 1 when the call comes, 5 when it is answered (then message 1026 at
 //   the first child every second while it lasts), 4 when it ends, 10 a moment after that;
 // - PHONE_MSG_FORWARD_STATE from anyone sets the forwarding indicator.
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "device/programs/cellular_line.h"
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
 #include "platform/gdi.h"
@@ -57,8 +58,6 @@ constexpr UINT kCallTimerMs = 100;
 constexpr UINT kAfterCallMs = 3000;
 constexpr UINT kCallTickMs = 1000;
 constexpr UINT kLineRetryMs = 5000;
-
-constexpr DWORD kApiVersion = 0x00020000;
 
 void onLineEvent(DWORD device, DWORD message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2,
                  DWORD_PTR);
@@ -105,7 +104,6 @@ class PhoneWindow {
         SetTimer(window, kStatusTimer, kStatusPeriodMs, nullptr);
     }
 
-    ~PhoneWindow() { closeLine(); }
     PhoneWindow(const PhoneWindow&) = delete;
     PhoneWindow& operator=(const PhoneWindow&) = delete;
 
@@ -165,82 +163,29 @@ class PhoneWindow {
 
   private:
     bool openLine() {
-        LINEINITIALIZEEXPARAMS params{};
-        params.dwTotalSize = sizeof(params);
-        params.dwOptions = LINEINITIALIZEEXOPTION_USEHIDDENWINDOW;
-        DWORD deviceCount = 0;
-        DWORD apiVersion = kApiVersion;
-        if (lineInitializeEx(&m_lineApp, nullptr, onLineEvent, kPhoneTitle, &deviceCount, &apiVersion,
-                             &params) != 0) {
-            m_lineApp = 0;
+        auto line = std::make_unique<CellularLine>(LINECALLPRIVILEGE_MONITOR, onLineEvent,
+                                                   reinterpret_cast<DWORD_PTR>(m_window));
+        if (!line->open()) {
             return false;
         }
-        for (DWORD device = 0; device < deviceCount && m_line == 0; ++device) {
-            LINEEXTENSIONID extension{};
-            DWORD version = 0;
-            if (lineNegotiateAPIVersion(m_lineApp, device, kApiVersion, kApiVersion, &version, &extension) !=
-                0) {
-                continue;
-            }
-            DWORD extVersion = 0;
-            if (lineNegotiateExtVersion(m_lineApp, device, version, 0x00010000, 0x00010000, &extVersion) !=
-                0) {
-                continue;
-            }
-            HLINE line = 0;
-            if (lineOpen(m_lineApp, device, &line, version, extVersion, reinterpret_cast<DWORD_PTR>(m_window),
-                         LINECALLPRIVILEGE_MONITOR, LINEMEDIAMODE_INTERACTIVEVOICE, nullptr) == 0) {
-                m_line = line;
-            }
-        }
-        if (m_line == 0) {
-            closeLine();
-            return false;
-        }
+        m_line = std::move(line);
         readOperator();
         m_forwardingOnNetwork = unconditionalOnNetwork();
         return true;
     }
 
-    void closeLine() {
-        if (m_line != 0) {
-            lineClose(m_line);
-            m_line = 0;
-        }
-        if (m_lineApp != 0) {
-            lineShutdown(m_lineApp);
-            m_lineApp = 0;
-        }
-    }
-
     void readOperator() {
         LINEOPERATOR record{};
-        m_registered = lineGetCurrentOperator(m_line, &record) == 0 && record.lpszLongName[0] != 0;
+        m_registered = lineGetCurrentOperator(m_line->line(), &record) == 0 && record.lpszLongName[0] != 0;
         m_operator = m_registered ? std::u16string(platform::view(record.lpszLongName)) : std::u16string();
         InvalidateRect(m_window, nullptr, TRUE);
     }
 
-    bool unconditionalOnNetwork() {
-        LINEADDRESSSTATUS probe{};
-        probe.dwTotalSize = sizeof(probe);
-        if (lineGetAddressStatus(m_line, 0, &probe) != 0) {
-            return false;
-        }
-        std::vector<std::uint8_t> buffer(probe.dwNeededSize);
-        auto* status = reinterpret_cast<LINEADDRESSSTATUS*>(buffer.data());
-        status->dwTotalSize = probe.dwNeededSize;
-        if (lineGetAddressStatus(m_line, 0, status) != 0) {
-            return false;
-        }
-        for (DWORD index = 0; index < status->dwForwardNumEntries; ++index) {
-            LINEFORWARD entry{};
-            std::memcpy(&entry, buffer.data() + status->dwForwardOffset + index * sizeof(LINEFORWARD),
-                        sizeof(entry));
-            if ((entry.dwForwardMode & LINEFORWARDMODE_UNCOND) && entry.dwDestAddressSize > sizeof(WCHAR)) {
-                return true;
-            }
-        }
-        return false;
+    bool unconditionalOnNetwork() const {
+        auto entries = m_line->forwarding();
+        return entries && std::any_of(entries->begin(), entries->end(), [](const LineForwarding& entry) {
+                   return (entry.mode & LINEFORWARDMODE_UNCOND) != 0 && !entry.destination.empty();
+               });
     }
 
     void onServiceEvent() {
@@ -340,8 +285,7 @@ class PhoneWindow {
 
     HWND m_window;
     HWND m_callView = nullptr;
-    HLINEAPP m_lineApp = 0;
-    HLINE m_line = 0;
+    std::unique_ptr<CellularLine> m_line;
     bool m_registered = false;
     std::u16string m_operator;
     bool m_forwardingOnNetwork = false;

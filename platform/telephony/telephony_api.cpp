@@ -84,30 +84,20 @@ bool knownForwardMode(DWORD mode) {
            mode == LINEFORWARDMODE_BUSYNA;
 }
 
-// Carries an accepted request out after the network's delay, on a thread of the requesting
-// process, and answers the application with LINE_REPLY. A process that ends meanwhile does not
-// stop the network: the request is carried out, and only the reply is lost.
+// Carries an accepted request out after the network's delay and answers the application with
+// LINE_REPLY. The network does not wait on the program that asked: the request runs on a thread of
+// the telephony service itself, so a program that ends meanwhile loses only the reply.
 void completeLater(HLINEAPP appHandle, DWORD requestId, platform::ForwardRequest request,
                    std::uint64_t delayMs) {
-    auto& kernel = platform::kernel::runningKernel();
-    auto process = kernel.processById(platform::kernel::currentProcessId());
     auto body = [appHandle, requestId, request = std::move(request), delayMs]() -> DWORD {
-        auto complete = [&] {
-            platform::CellularNetwork* network = service().network();
-            return network ? network->completeForward(request) : LINEERR_OPERATIONFAILED;
-        };
-        try {
-            Sleep(static_cast<DWORD>(delayMs));
-        } catch (const platform::kernel::ThreadExit&) {
-            complete();
-            throw;
-        }
-        LONG result = complete();
+        Sleep(static_cast<DWORD>(delayMs));
+        platform::CellularNetwork* network = service().network();
+        LONG result = network ? network->completeForward(request) : LINEERR_OPERATIONFAILED;
         service().post(appHandle,
                        CallbackMessage{0, LINE_REPLY, 0, requestId, static_cast<DWORD_PTR>(result), 0});
         return 0;
     };
-    kernel.createThread(process, std::move(body));
+    platform::kernel::runningKernel().createThread(service().serviceProcess(), std::move(body));
 }
 
 } // namespace

@@ -82,6 +82,14 @@ DWORD TelephonyService::nextRequestId() {
     return id;
 }
 
+const std::shared_ptr<kernel::Process>& TelephonyService::serviceProcess() {
+    if (!m_serviceProcess) {
+        // Process id 0 is the system's; the process is listed nowhere and has no windows.
+        m_serviceProcess = std::make_shared<kernel::Process>(0, u"telephony", u"");
+    }
+    return m_serviceProcess;
+}
+
 void TelephonyService::post(HLINEAPP handle, const CallbackMessage& message) {
     LineApp* target = app(handle);
     if (!target || !target->callback) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/process.h"
 #include "platform/host/cellular_network.h"
 #include "platform/telephony.h"
 #include "platform/user.h"
@@ -75,6 +76,9 @@ class TelephonyService final : public NetworkObserver {
     OpenLine& addLine(OpenLine line);
     void removeLine(HLINE handle);
     DWORD nextRequestId();
+    /// The process the service's own threads run in: the system's, outside every program, so that
+    /// no program's end stops them.
+    const std::shared_ptr<kernel::Process>& serviceProcess();
 
     /// Queues a callback message for the application and wakes its hidden window.
     void post(HLINEAPP handle, const CallbackMessage& message);
@@ -95,6 +99,7 @@ class TelephonyService final : public NetworkObserver {
     HLINEAPP m_nextApp = 0x10001;
     HLINE m_nextLine = 0x20001;
     DWORD m_nextRequest = 1;
+    std::shared_ptr<kernel::Process> m_serviceProcess;
 };
 
 /// The telephony service of the running machine.
