@@ -341,9 +341,12 @@ LRESULT phoneDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     case WM_DESTROY: {
+        // The record goes first; the dialog class's own procedure gets the message after it.
         std::unique_ptr<PhoneDialogState> ended = detachState<PhoneDialogState>(window);
-        SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ended->dialogProcedure));
-        break;
+        WNDPROC dialogProcedure = ended->dialogProcedure;
+        ended.reset();
+        SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(dialogProcedure));
+        return CallWindowProc(dialogProcedure, window, message, wParam, lParam);
     }
     default:
         break;
