@@ -101,6 +101,10 @@ LONG writeRegistryDefaults() {
     if (result == ERROR_SUCCESS) {
         result = writeLineDevices();
     }
+    // The phone application starts with the shell.
+    if (result == ERROR_SUCCESS) {
+        result = writeStringValue(HKEY_LOCAL_MACHINE, u"init", u"Launch50", programs::kPhoneProgram);
+    }
     return result;
 }
 

@@ -156,6 +156,8 @@ TEST_F(ProgramsTest, ASecondStartBringsTheRunningProgramForwardAndEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::toUtf8(c.program));
+        // The phone application's dialog is a window of the dialog class too.
+        std::size_t othersOfClass = windowCount(*machine, c.className);
         start(c.program, c.commandLine);
         HWND first = machine->findWindow(c.className, std::nullopt);
         ASSERT_NE(first, nullptr);
@@ -168,7 +170,7 @@ TEST_F(ProgramsTest, ASecondStartBringsTheRunningProgramForwardAndEnds) {
         });
         start(upper, c.commandLine);
         EXPECT_EQ(machine->foregroundWindow(), first);
-        EXPECT_EQ(windowCount(*machine, c.className), 1u);
+        EXPECT_EQ(windowCount(*machine, c.className), othersOfClass + 1);
         EXPECT_EQ(runningCount(*machine, c.program), 1u);
     }
     EXPECT_NE(machine->findWindow(u"MSIM_WNDCLASSNAME", u"MSN Messenger"), nullptr);

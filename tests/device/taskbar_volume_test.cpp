@@ -138,7 +138,7 @@ class VolumeTest : public ::testing::Test {
         ASSERT_TRUE(g_operation.ran);
     }
 
-    HWND popup() { return machine->findWindow(device::shell::kDialogClassName, std::nullopt); }
+    HWND popup() { return machine->findWindow(device::shell::kDialogClassName, u"Volume"); }
 
     void tap(int x, int y) {
         machine->stylus(platform::StylusAction::Down, x, y);

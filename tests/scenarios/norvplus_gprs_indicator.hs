@@ -2,6 +2,8 @@
 # cellular connection, and any connection still on its way up before it, but never the desktop
 # pass-through in use.
 reg set HKCU\Software\Norv\NorvPlus Settings sz 1111111111111111
+# Without the phone application the status cycle keeps its 2-second period.
+reg del HKLM\init Launch50
 boot
 launch "\Windows\norvplus.exe"
 wait 10500

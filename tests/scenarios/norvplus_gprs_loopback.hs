@@ -2,6 +2,8 @@
 # connected does not count as a data connection: no GPRS indicator, "Flags" char 2 off. Once the
 # network gives the connection its address, it does.
 reg set HKCU\Software\Norv\NorvPlus Settings sz 1111111111111111
+# Without the phone application the status cycle keeps its 2-second period.
+reg del HKLM\init Launch50
 boot
 launch "\Windows\norvplus.exe"
 wait 10500

@@ -1,5 +1,7 @@
 # A new data connection starts the messenger only when it has saved its sign-in.
 reg set HKCU\Software\Norv\NorvPlus Settings sz 1111111111111111
+# Without the phone application the status cycle keeps its 2-second period.
+reg del HKLM\init Launch50
 boot
 launch "\Windows\norvplus.exe"
 wait 10500

@@ -1,6 +1,8 @@
 # The memory tip's text: megabytes above 1048576 free bytes, kilobytes above 1024, plain bytes up
 # to 1024. The free bytes are program memory and storage together.
 reg set HKCU\Software\Norv\NorvPlus Settings sz 1111111111111111
+# Without the phone application the status cycle keeps its 2-second period.
+reg del HKLM\init Launch50
 boot
 memory 2000000 1048576
 storage 1000 0

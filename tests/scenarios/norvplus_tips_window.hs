@@ -1,6 +1,8 @@
 # The tips window of the battery and memory indicators: its text, where it sits, how it looks,
 # when it goes and what a tap on it opens.
 reg set HKCU\Software\Norv\NorvPlus Settings sz 1111111111111111
+# Without the phone application the status cycle keeps its 2-second period.
+reg del HKLM\init Launch50
 boot
 power battery 87
 launch "\Windows\norvplus.exe"

@@ -1,6 +1,8 @@
 # The tray indicators with every option on: which icons the resident program shows, with which
 # pictures, and how they follow the handset's state from one status cycle to the next.
 reg set HKCU\Software\Norv\NorvPlus Settings sz 1111111111111111
+# Without the phone application the status cycle keeps its 2-second period.
+reg del HKLM\init Launch50
 boot
 power battery 80
 power ac on

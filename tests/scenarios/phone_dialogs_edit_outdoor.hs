@@ -2,6 +2,8 @@
 # both volume words take 65535 in each half, the ringer step is 5 and the script "av0pw3r"; the
 # status cycles find the handset matching it.
 reg set HKCU\Software\Norv\NorvPlus Settings sz 1111111111111111
+# Without the phone application the status cycle keeps its 2-second period.
+reg del HKLM\init Launch50
 boot
 launch "\Windows\norvplus.exe"
 wait 10500
