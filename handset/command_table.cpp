@@ -142,6 +142,8 @@ const std::array kCommands{
             "show a control of the foreground window, or set its text, check, "
             "selection or position",
             1, 3, controlCommand},
+    Command{"expect forward", "all|busy|noanswer|unavailable off|\"NUMBER\"",
+            "the network forwards on that condition to that number (or not at all)", 2, 2, expectForwardCommand},
     Command{"expect pixel", "X Y RRGGBB", "the screen has that colour at that point", 3, 3,
             expectPixelCommand},
     Command{"snapshot save", "NAME", "save the image's registry, files and clock beside the image", 1, 1,

@@ -66,6 +66,7 @@ Outcome gsmForwardCommand(CommandContext& context, CommandArguments arguments);
 Outcome gsmForwardSetCommand(CommandContext& context, CommandArguments arguments);
 Outcome gsmForwardClearCommand(CommandContext& context, CommandArguments arguments);
 Outcome gsmFailForwardCommand(CommandContext& context, CommandArguments arguments);
+Outcome expectForwardCommand(CommandContext& context, CommandArguments arguments);
 Outcome callIncomingCommand(CommandContext& context, CommandArguments arguments);
 Outcome callAnswerCommand(CommandContext& context, CommandArguments arguments);
 Outcome callEndCommand(CommandContext& context, CommandArguments arguments);

@@ -103,9 +103,6 @@ Outcome gsmForwardSetCommand(CommandContext& context, CommandArguments arguments
     if (!condition) {
         return Outcome::error(condition.error());
     }
-    if (arguments[1].text.empty()) {
-        return Outcome::error("the NUMBER is empty; use gsm forward clear " + arguments[0].text);
-    }
     std::u16string number = platform::fromUtf8(arguments[1].text);
     return withNetwork(context, [&](CellularNetworkModel& network) {
         network.setForwarding(*condition, number);
@@ -131,6 +128,25 @@ Outcome gsmForwardClearCommand(CommandContext& context, CommandArguments argumen
             network.clearForwarding();
             context.out << "forward off\n";
         }
+        return Outcome::done();
+    });
+}
+
+Outcome expectForwardCommand(CommandContext& context, CommandArguments arguments) {
+    auto condition = conditionArgument(arguments[0]);
+    if (!condition) {
+        return Outcome::error(condition.error());
+    }
+    std::string wanted = arguments[1].quoted || arguments[1].text != "off"
+                             ? platform::quoted(arguments[1].text)
+                             : std::string("off");
+    return withNetwork(context, [&](CellularNetworkModel& network) {
+        std::string found = numberText(network.forwardingOf(*condition));
+        std::string name = device::network::conditionName(*condition);
+        if (found != wanted) {
+            return Outcome::expectFailed("forward " + name + " " + wanted, "forward " + name + " " + found);
+        }
+        context.out << "ok\n";
         return Outcome::done();
     });
 }

@@ -322,7 +322,7 @@ LONG lineGetAddressStatus(HLINE line, DWORD addressId, LPLINEADDRESSSTATUS addre
     DWORD listSize = static_cast<DWORD>(entries.size() * sizeof(LINEFORWARD));
     DWORD needed = sizeof(LINEADDRESSSTATUS) + listSize;
     for (const auto& entry : entries) {
-        needed += unitsSize(entry.destination);
+        needed += entry.destination.empty() ? 0 : unitsSize(entry.destination);
     }
     addressStatus->dwNeededSize = needed;
     addressStatus->dwUsedSize = sizeof(LINEADDRESSSTATUS);
@@ -336,12 +336,15 @@ LONG lineGetAddressStatus(HLINE line, DWORD addressId, LPLINEADDRESSSTATUS addre
     for (std::size_t index = 0; index < entries.size(); ++index) {
         LINEFORWARD forward{};
         forward.dwForwardMode = entries[index].mode;
-        forward.dwDestAddressSize = unitsSize(entries[index].destination);
-        forward.dwDestAddressOffset = textOffset;
+        // A condition the network holds without a destination has no address at all.
+        if (!entries[index].destination.empty()) {
+            forward.dwDestAddressSize = unitsSize(entries[index].destination);
+            forward.dwDestAddressOffset = textOffset;
+            writeUnits(record, textOffset, entries[index].destination);
+            textOffset += forward.dwDestAddressSize;
+        }
         std::memcpy(record + sizeof(LINEADDRESSSTATUS) + index * sizeof(LINEFORWARD), &forward,
                     sizeof(forward));
-        writeUnits(record, textOffset, entries[index].destination);
-        textOffset += forward.dwDestAddressSize;
     }
     addressStatus->dwUsedSize = needed;
     return 0;
