@@ -228,11 +228,12 @@ DWORD phoneWindowWatcher(LPVOID) {
             watcherCandidate = found;
         }
         Sleep(WATCHER_PASS_MS);
-        // The Today screen is brought forward while a phone window waits for its second pass. On
-        // a handset with no phone application there is nothing to wait for, and taking the screen
-        // from the user every second for the life of the program would only get in the way.
+        // The Today screen is brought forward until it has been seen, and while a phone window
+        // waits for its second pass. On a handset with no phone application there is nothing to
+        // wait for, and taking the screen from the user every second for the life of the program
+        // would only get in the way.
         HWND today = FindWindow(u"DesktopExplorerWindow", nullptr);
-        if (today != nullptr && watcherCandidate != nullptr) {
+        if (today != nullptr && (!todaySeen || watcherCandidate != nullptr)) {
             SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(today) | 1));
             InvalidateRect(today, nullptr, TRUE);
         }
