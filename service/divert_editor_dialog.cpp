@@ -121,7 +121,9 @@ BOOL onInitDialog(HWND dialog) {
         SetDlgItemText(dialog, IDC_ALL_CALLS_NUMBER, divertRecord.allCalls);
         setChecked(dialog, IDC_FORWARD_ALL, true);
         setConditionalEnabled(dialog, false);
-        SetFocus(GetDlgItem(dialog, IDC_ALL_CALLS_NUMBER));
+        // Focused the dialog's way, which selects the number, so that typing replaces it.
+        SendMessage(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_ALL_CALLS_NUMBER)),
+                    TRUE);
         return FALSE;
     }
     for (const ConditionalField& condition : CONDITIONAL_FIELDS) {
