@@ -39,6 +39,15 @@ void makeBold(HWND control, LONG_PTR flags) {
     SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont), TRUE);
 }
 
+// Only static controls carry look flags in their user data; other controls that ask for static
+// colours (a disabled or read-only edit, a check box) may keep something else there, such as the
+// number fields' own procedure.
+bool isStaticControl(HWND control) {
+    WCHAR className[16] = {};
+    GetClassName(control, className, 16);
+    return lstrcmpi(className, u"Static") == 0;
+}
+
 } // namespace
 
 bool initDialogLook(HWND dialog) {
@@ -63,7 +72,8 @@ void markStatic(HWND dialog, int controlId, LONG_PTR flags) {
 }
 
 INT_PTR onCtlColorStatic(HDC dc, HWND control) {
-    LONG_PTR flags = control != nullptr ? GetWindowLongPtr(control, GWL_USERDATA) : 0;
+    LONG_PTR flags =
+        control != nullptr && isStaticControl(control) ? GetWindowLongPtr(control, GWL_USERDATA) : 0;
     if ((flags & STATIC_BOLD) != 0 && (flags & STATIC_FONT_CHECKED) == 0)
         makeBold(control, flags);
     if ((flags & STATIC_BLUE) != 0)
@@ -94,7 +104,7 @@ void resizeDialogToScreen(HWND dialog) {
 void releaseDialogLook(HWND dialog) {
     for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr;
          control = GetWindow(control, GW_HWNDNEXT)) {
-        LONG_PTR flags = GetWindowLongPtr(control, GWL_USERDATA);
+        LONG_PTR flags = isStaticControl(control) ? GetWindowLongPtr(control, GWL_USERDATA) : 0;
         if ((flags & STATIC_FONT_OWNED) == 0)
             continue;
         HFONT boldFont = reinterpret_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0));

@@ -264,11 +264,6 @@ LRESULT numberEditHook(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case WM_DESTROY:
-        // The edit gets its own procedure back before it goes.
-        SetWindowLongPtr(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        SetWindowLongPtr(edit, GWL_USERDATA, 0);
-        break;
     }
     return CallWindowProc(previous, edit, message, wParam, lParam);
 }

@@ -67,13 +67,6 @@ void setNumberColumns(HWND list, int row) {
     setCellText(list, row, 2, others);
 }
 
-// The label editor may not take more than a profile name holds.
-void limitLabelEditor(HWND list) {
-    HWND editor = reinterpret_cast<HWND>(SendMessage(list, LVM_GETEDITCONTROL, 0, 0));
-    if (editor != nullptr)
-        SendMessage(editor, EM_LIMITTEXT, DIVERT_FIELD_UNITS - 1, 0);
-}
-
 BOOL onInitDialog(HWND dialog) {
     if (!initDialogLook(dialog)) {
         EndDialog(dialog, 0);
@@ -118,27 +111,15 @@ BOOL onInitDialog(HWND dialog) {
 }
 
 void onRowTapped(HWND dialog, int row) {
-    HWND list = divertList(dialog);
-    if (row < 0 || row >= DIVERT_PROFILE_COUNT || row >= rowCount(list))
-        return;
-    markChosenRow(list, row, true);
-    InvalidateRect(list, nullptr, TRUE);
+    chooseTappedRow(divertList(dialog), row, DIVERT_PROFILE_COUNT);
 }
 
 void onRowChanged(HWND dialog, const NMLISTVIEW* change) {
-    if (markingRows || change->iItem < 0 || (change->uChanged & LVIF_STATE) == 0 ||
-        (change->uNewState & LVIS_FOCUSED) == 0)
-        return;
-    markChosenRow(divertList(dialog), change->iItem, false);
+    followFocusedRow(divertList(dialog), change);
 }
 
 void onRowDoubleTapped(HWND dialog) {
-    HWND list = divertList(dialog);
-    int mark = static_cast<int>(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
-    if (mark < 0)
-        return;
-    SendMessage(list, LVM_EDITLABEL, static_cast<WPARAM>(mark), 0);
-    limitLabelEditor(list);
+    editMarkedRowLabel(divertList(dialog), DIVERT_FIELD_UNITS);
 }
 
 void onEndLabelEdit(HWND dialog, const NMLVDISPINFO* info) {
@@ -160,7 +141,7 @@ void onEndLabelEdit(HWND dialog, const NMLVDISPINFO* info) {
 
 void onEditProfile(HWND dialog) {
     HWND list = divertList(dialog);
-    int mark = static_cast<int>(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
+    int mark = markedRow(list);
     if (mark < 0)
         return;
     int index = rowProfile(list, mark);
@@ -249,7 +230,7 @@ INT_PTR onNotify(HWND dialog, const NMHDR* header, LPARAM lParam) {
         onRowChanged(dialog, reinterpret_cast<const NMLISTVIEW*>(lParam));
         return TRUE;
     case LVN_BEGINLABELEDIT:
-        limitLabelEditor(header->hwndFrom);
+        limitLabelEditor(header->hwndFrom, DIVERT_FIELD_UNITS);
         SetWindowLongPtr(dialog, DWL_MSGRESULT, FALSE);
         return TRUE;
     case LVN_ENDLABELEDIT:

@@ -3,8 +3,8 @@
 #include "dialog_look.h"
 #include "phone_profile_editor.h"
 #include "phone_profiles.h"
-#include "program.h"
 #include "profile_list_rows.h"
+#include "program.h"
 #include "settings_store.h"
 
 namespace {
@@ -23,13 +23,6 @@ const int RESIZED_COLUMN_MARGIN = 40;
 
 HWND profileList(HWND dialog) {
     return GetDlgItem(dialog, IDC_PROFILE_LIST);
-}
-
-// The label editor may not take more than a profile name holds.
-void limitLabelEditor(HWND list) {
-    HWND editor = reinterpret_cast<HWND>(SendMessage(list, LVM_GETEDITCONTROL, 0, 0));
-    if (editor != nullptr)
-        SendMessage(editor, EM_LIMITTEXT, PROFILE_NAME_UNITS - 1, 0);
 }
 
 // Copies a new name into the working copy, cut to what the name holds without splitting a
@@ -95,27 +88,15 @@ BOOL onInitDialog(HWND dialog) {
 }
 
 void onRowTapped(HWND dialog, int row) {
-    HWND list = profileList(dialog);
-    if (row < 0 || row >= PHONE_PROFILE_COUNT || row >= rowCount(list))
-        return;
-    markChosenRow(list, row, true);
-    InvalidateRect(list, nullptr, TRUE);
+    chooseTappedRow(profileList(dialog), row, PHONE_PROFILE_COUNT);
 }
 
 void onRowChanged(HWND dialog, const NMLISTVIEW* change) {
-    if (markingRows || change->iItem < 0 || (change->uChanged & LVIF_STATE) == 0 ||
-        (change->uNewState & LVIS_FOCUSED) == 0)
-        return;
-    markChosenRow(profileList(dialog), change->iItem, false);
+    followFocusedRow(profileList(dialog), change);
 }
 
 void onRowDoubleTapped(HWND dialog) {
-    HWND list = profileList(dialog);
-    int mark = static_cast<int>(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
-    if (mark < 0)
-        return;
-    SendMessage(list, LVM_EDITLABEL, static_cast<WPARAM>(mark), 0);
-    limitLabelEditor(list);
+    editMarkedRowLabel(profileList(dialog), PROFILE_NAME_UNITS);
 }
 
 void onEndLabelEdit(HWND dialog, const NMLVDISPINFO* info) {
@@ -140,7 +121,7 @@ void onEndLabelEdit(HWND dialog, const NMLVDISPINFO* info) {
 
 void onEditProfile(HWND dialog) {
     HWND list = profileList(dialog);
-    int mark = static_cast<int>(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
+    int mark = markedRow(list);
     if (mark < 0)
         return;
     int index = rowProfile(list, mark);
@@ -215,7 +196,7 @@ INT_PTR phoneProfileListDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM 
             onRowChanged(dialog, reinterpret_cast<const NMLISTVIEW*>(lParam));
             return TRUE;
         case LVN_BEGINLABELEDIT:
-            limitLabelEditor(header->hwndFrom);
+            limitLabelEditor(header->hwndFrom, PROFILE_NAME_UNITS);
             SetWindowLongPtr(dialog, DWL_MSGRESULT, FALSE);
             return TRUE;
         case LVN_ENDLABELEDIT:

@@ -53,6 +53,38 @@ void markChosenRow(HWND list, int row, bool select) {
     markingRows = false;
 }
 
+void chooseTappedRow(HWND list, int row, int rowLimit) {
+    if (row < 0 || row >= rowLimit || row >= rowCount(list))
+        return;
+    markChosenRow(list, row, true);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void followFocusedRow(HWND list, const NMLISTVIEW* change) {
+    if (markingRows || change->iItem < 0 || (change->uChanged & LVIF_STATE) == 0 ||
+        (change->uNewState & LVIS_FOCUSED) == 0)
+        return;
+    markChosenRow(list, change->iItem, false);
+}
+
+int markedRow(HWND list) {
+    return static_cast<int>(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
+}
+
+void editMarkedRowLabel(HWND list, int nameUnits) {
+    int mark = markedRow(list);
+    if (mark < 0)
+        return;
+    SendMessage(list, LVM_EDITLABEL, static_cast<WPARAM>(mark), 0);
+    limitLabelEditor(list, nameUnits);
+}
+
+void limitLabelEditor(HWND list, int nameUnits) {
+    HWND editor = reinterpret_cast<HWND>(SendMessage(list, LVM_GETEDITCONTROL, 0, 0));
+    if (editor != nullptr)
+        SendMessage(editor, EM_LIMITTEXT, static_cast<WPARAM>(nameUnits - 1), 0);
+}
+
 int chosenRowProfile(HWND list, int rowLimit, int fallback) {
     for (int row = 0; row < rowLimit && row < rowCount(list); ++row) {
         if (rowStateImage(list, row) == CHOSEN_IMAGE)

@@ -23,6 +23,17 @@ int rowStateImage(HWND list, int row);
 // Gives the filled circle to one row and the empty one to all others, and makes the row the
 // selection mark; select also makes it the selected and focused row.
 void markChosenRow(HWND list, int row, bool select);
+// A tap on a row: the row becomes the chosen one, selected and focused, and the list repaints.
+// Rows outside the list or past rowLimit are ignored.
+void chooseTappedRow(HWND list, int row, int rowLimit);
+// The focus moving to a row (the cursor keys, say) makes it the chosen one, without a repaint.
+void followFocusedRow(HWND list, const NMLISTVIEW* change);
+// The row at the selection mark, or -1.
+int markedRow(HWND list);
+// Starts in-place editing of the name of the row at the selection mark, limited to nameUnits - 1.
+void editMarkedRowLabel(HWND list, int nameUnits);
+// The label editor may not take more than a profile name holds.
+void limitLabelEditor(HWND list, int nameUnits);
 // The profile of the first row from the top that carries the filled circle, or fallback.
 int chosenRowProfile(HWND list, int rowLimit, int fallback);
 // Makes profileImageList afresh with the two circles, destroying a list still held there.

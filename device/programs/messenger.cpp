@@ -201,14 +201,8 @@ LRESULT signInDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
         DeleteObject(font);
         return 0;
     }
-    case WM_DESTROY: {
-        // The record goes first; the dialog class's own procedure gets the message after it.
-        std::unique_ptr<SignInDialog> ended = detachState<SignInDialog>(window);
-        WNDPROC dialogProcedure = ended->dialogProcedure;
-        ended.reset();
-        SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(dialogProcedure));
-        return CallWindowProc(dialogProcedure, window, message, wParam, lParam);
-    }
+    case WM_DESTROY:
+        return endDialogWindowSubclass<SignInDialog>(window, message, wParam, lParam);
     default:
         break;
     }
@@ -234,9 +228,7 @@ void MessengerWindow::onSignInCommand() {
     }
     auto state = std::make_unique<SignInDialog>();
     state->messenger = m_window;
-    state->dialogProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtr(m_dialog, GWL_WNDPROC));
-    attachState(m_dialog, std::move(state));
-    SetWindowLongPtr(m_dialog, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&signInDialogProcedure));
+    subclassDialogWindow(m_dialog, std::move(state), signInDialogProcedure);
     CreateWindowEx(0, u"BUTTON", u"Saved account", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 8, 40, 200, 20,
                    m_dialog, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kAccountControlId)),
                    instance, nullptr);

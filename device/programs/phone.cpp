@@ -340,14 +340,8 @@ LRESULT phoneDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lP
         DeleteObject(font);
         return 0;
     }
-    case WM_DESTROY: {
-        // The record goes first; the dialog class's own procedure gets the message after it.
-        std::unique_ptr<PhoneDialogState> ended = detachState<PhoneDialogState>(window);
-        WNDPROC dialogProcedure = ended->dialogProcedure;
-        ended.reset();
-        SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(dialogProcedure));
-        return CallWindowProc(dialogProcedure, window, message, wParam, lParam);
-    }
+    case WM_DESTROY:
+        return endDialogWindowSubclass<PhoneDialogState>(window, message, wParam, lParam);
     default:
         break;
     }
@@ -362,10 +356,7 @@ HWND createPhoneDialog(HINSTANCE instance) {
     if (!dialog) {
         return nullptr;
     }
-    auto state = std::make_unique<PhoneDialogState>();
-    state->dialogProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtr(dialog, GWL_WNDPROC));
-    attachState(dialog, std::move(state));
-    SetWindowLongPtr(dialog, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&phoneDialogProcedure));
+    subclassDialogWindow(dialog, std::make_unique<PhoneDialogState>(), phoneDialogProcedure);
     return dialog;
 }
 

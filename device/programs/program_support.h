@@ -30,6 +30,25 @@ template <typename State> std::unique_ptr<State> detachState(HWND window) {
     return state;
 }
 
+/// Gives a window of the system's dialog class a procedure of the program's own, with a record
+/// attached; the record keeps the class's procedure in its member dialogProcedure, for the messages
+/// the program's procedure passes on.
+template <typename Record>
+void subclassDialogWindow(HWND window, std::unique_ptr<Record> record, WNDPROC procedure) {
+    record->dialogProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWL_WNDPROC));
+    attachState(window, std::move(record));
+    SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+}
+
+/// WM_DESTROY of such a window: frees the record first, puts the class's procedure back and hands
+/// it the message.
+template <typename Record>
+LRESULT endDialogWindowSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC dialogProcedure = detachState<Record>(window)->dialogProcedure;
+    SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(dialogProcedure));
+    return CallWindowProc(dialogProcedure, window, message, wParam, lParam);
+}
+
 /// A program that already runs is brought forward instead of started twice: true when a window
 /// of that class (and title, when given) exists and was brought to the foreground.
 bool bringExistingForward(LPCWSTR className, LPCWSTR title = nullptr);

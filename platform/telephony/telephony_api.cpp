@@ -45,6 +45,31 @@ bool apiVersionSupported(DWORD version) {
     return version >= kLowestApiVersion && version <= kApiVersion;
 }
 
+// What the calls on one device of an application check first, in this order: the application,
+// the device id, the caller's record or handle, the API version and the extension version (only
+// the cellular line has one). 0 with the device found, or the error.
+LONG checkDevice(HLINEAPP lineApp, DWORD deviceId, const void* pointer, DWORD apiVersion, DWORD extVersion,
+                 const LineDevice*& device) {
+    LineApp* app = service().app(lineApp);
+    if (!app) {
+        return LINEERR_INVALAPPHANDLE;
+    }
+    device = deviceOf(*app, deviceId);
+    if (!device) {
+        return LINEERR_BADDEVICEID;
+    }
+    if (!pointer) {
+        return LINEERR_INVALPOINTER;
+    }
+    if (!apiVersionSupported(apiVersion)) {
+        return LINEERR_INCOMPATIBLEAPIVERSION;
+    }
+    if (extVersion != 0 && (!device->cellular || extVersion != kExtVersion)) {
+        return LINEERR_INCOMPATIBLEEXTVERSION;
+    }
+    return 0;
+}
+
 void writeUnits(BYTE* record, DWORD offset, std::u16string_view text) {
     std::memcpy(record + offset, text.data(), text.size() * sizeof(WCHAR));
     std::memset(record + offset + text.size() * sizeof(WCHAR), 0, sizeof(WCHAR));
@@ -205,22 +230,9 @@ LONG lineNegotiateExtVersion(HLINEAPP lineApp, DWORD deviceId, DWORD apiVersion,
 
 LONG lineGetDevCaps(HLINEAPP lineApp, DWORD deviceId, DWORD apiVersion, DWORD extVersion,
                     LPLINEDEVCAPS devCaps) {
-    LineApp* app = service().app(lineApp);
-    if (!app) {
-        return LINEERR_INVALAPPHANDLE;
-    }
-    const LineDevice* device = deviceOf(*app, deviceId);
-    if (!device) {
-        return LINEERR_BADDEVICEID;
-    }
-    if (!devCaps) {
-        return LINEERR_INVALPOINTER;
-    }
-    if (!apiVersionSupported(apiVersion)) {
-        return LINEERR_INCOMPATIBLEAPIVERSION;
-    }
-    if (extVersion != 0 && (!device->cellular || extVersion != kExtVersion)) {
-        return LINEERR_INCOMPATIBLEEXTVERSION;
+    const LineDevice* device = nullptr;
+    if (LONG result = checkDevice(lineApp, deviceId, devCaps, apiVersion, extVersion, device); result != 0) {
+        return result;
     }
     DWORD totalSize = devCaps->dwTotalSize;
     if (totalSize < sizeof(LINEDEVCAPS)) {
@@ -248,22 +260,9 @@ LONG lineGetDevCaps(HLINEAPP lineApp, DWORD deviceId, DWORD apiVersion, DWORD ex
 
 LONG lineOpen(HLINEAPP lineApp, DWORD deviceId, LPHLINE line, DWORD apiVersion, DWORD extVersion,
               DWORD_PTR callbackInstance, DWORD privileges, DWORD mediaModes, LPLINECALLPARAMS callParams) {
-    LineApp* app = service().app(lineApp);
-    if (!app) {
-        return LINEERR_INVALAPPHANDLE;
-    }
-    const LineDevice* device = deviceOf(*app, deviceId);
-    if (!device) {
-        return LINEERR_BADDEVICEID;
-    }
-    if (!line) {
-        return LINEERR_INVALPOINTER;
-    }
-    if (!apiVersionSupported(apiVersion)) {
-        return LINEERR_INCOMPATIBLEAPIVERSION;
-    }
-    if (extVersion != 0 && (!device->cellular || extVersion != kExtVersion)) {
-        return LINEERR_INCOMPATIBLEEXTVERSION;
+    const LineDevice* device = nullptr;
+    if (LONG result = checkDevice(lineApp, deviceId, line, apiVersion, extVersion, device); result != 0) {
+        return result;
     }
     if (privileges != LINECALLPRIVILEGE_NONE && privileges != LINECALLPRIVILEGE_MONITOR &&
         privileges != LINECALLPRIVILEGE_OWNER) {
