@@ -8,7 +8,7 @@
 #include <string>
 
 #include "device/network/cellular_network_model.h"
-#include "registry/store.h"
+#include "platform/host/registry_store.h"
 #include "support/resident_machine.h"
 
 namespace {
@@ -57,12 +57,10 @@ int main(int argc, char** argv) {
     // Start-up, the phone window hooked and the first forwarding read done.
     machine.runFor(60000);
     device::network::CellularNetworkModel* network = device::network::networkOf(machine);
-    platform::RegistryStore* store = nullptr;
-    machine.execute([&] { store = platform::currentRegistry(); });
+    platform::RegistryStoreCounters before;
+    machine.execute([&] { before = platform::registryStoreCounters(); });
 
     std::size_t refreshesBefore = countEvents(machine, "line open 1");
-    std::uint64_t journalBefore = store->bytesWritten();
-    std::uint64_t commitsBefore = store->commitCount();
     std::uint64_t bytesBefore = bytesWrittenByProcess();
     const std::uint64_t hourMs = 60ull * 60 * 1000;
     const std::uint64_t ringMs = 3000;
@@ -79,6 +77,8 @@ int main(int argc, char** argv) {
     double hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double virtualSeconds = static_cast<double>(hours * hourMs) / 1000.0;
     std::size_t refreshes = countEvents(machine, "line open 1") - refreshesBefore;
+    platform::RegistryStoreCounters after;
+    machine.execute([&] { after = platform::registryStoreCounters(); });
     std::uint64_t bytes = bytesWrittenByProcess() - bytesBefore;
     std::printf("virtual time          %.0f s (%llu calls)\n", virtualSeconds,
                 static_cast<unsigned long long>(hours));
@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
     std::printf("virtual s per host s  %.0f\n", virtualSeconds / hostSeconds);
     std::printf("line refreshes        %zu (the resident program's openings of the line)\n", refreshes);
     std::printf("journal bytes         %llu (the store's count of journal frames)\n",
-                static_cast<unsigned long long>(store->bytesWritten() - journalBefore));
+                static_cast<unsigned long long>(after.bytesWritten - before.bytesWritten));
     std::printf("bytes written         %llu (%.0f per 15-s status cycle; every write() of the process)\n",
                 static_cast<unsigned long long>(bytes), static_cast<double>(bytes) / (virtualSeconds / 15.0));
     std::printf("registry commits      %llu\n",
-                static_cast<unsigned long long>(store->commitCount() - commitsBefore));
+                static_cast<unsigned long long>(after.commits - before.commits));
     return machine.findWindow(u"__NORVPLUS__", std::nullopt) ? 0 : 1;
 }
