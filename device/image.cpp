@@ -72,7 +72,8 @@ LONG writeLineDevices() {
     LONG result = ERROR_SUCCESS;
     for (std::size_t id = 0; result == ERROR_SUCCESS && id < std::size(kLineDevices); ++id) {
         std::u16string name = platform::fromUtf8(std::to_string(id));
-        result = writeStringValue(HKEY_LOCAL_MACHINE, u"Comm\\Telephony\\Lines", name.c_str(), kLineDevices[id]);
+        result =
+            writeStringValue(HKEY_LOCAL_MACHINE, u"Comm\\Telephony\\Lines", name.c_str(), kLineDevices[id]);
     }
     return result;
 }
