@@ -11,6 +11,7 @@
 #include "device/network/cellular_network_model.h"
 #include "device/programs/media.h"
 #include "device/programs/programs.h"
+#include "device/shell/shell_image.h"
 #include "device/shell/taskbar.h"
 #include "platform/host/device_settings.h"
 #include "platform/host/registry_store.h"
@@ -106,6 +107,10 @@ LONG writeRegistryDefaults() {
     if (result == ERROR_SUCCESS) {
         result = writeStringValue(HKEY_LOCAL_MACHINE, u"init", u"Launch50", programs::kPhoneProgram);
     }
+    // The Today item list, the application index, file types, the language and the owner.
+    if (result == ERROR_SUCCESS) {
+        result = shell::writeShellDefaults();
+    }
     return result;
 }
 
@@ -162,6 +167,9 @@ platform::Status fillImage(const std::filesystem::path& imageDir) {
     }
     if (platform::Status tones = programs::writeRingToneFiles(files); !tones.ok()) {
         return tones;
+    }
+    if (platform::Status shortcuts = shell::writeShortcutFiles(files); !shortcuts.ok()) {
+        return shortcuts;
     }
     auto store = platform::RegistryImage::open(registryStorePath(imageDir));
     if (!store.ok()) {
@@ -237,6 +245,20 @@ void registerBuiltins(platform::Machine& machine) {
                             std::span(device_instmsgr_resources, device_instmsgr_resources_size));
     machine.registerBuiltin(programs::kMediaPlayerProgram, programs::mediaPlayerMain);
     machine.registerBuiltin(programs::kPhoneProgram, programs::phoneMain);
+    machine.registerBuiltin(programs::kAddRingToneProgram, programs::addRingToneMain,
+                            std::span(device_addringtone_resources, device_addringtone_resources_size));
+    machine.registerBuiltin(programs::kBacklightProgram, programs::backlightMain,
+                            std::span(device_backlight_resources, device_backlight_resources_size));
+    machine.registerBuiltin(programs::kButtonLockProgram, programs::buttonLockMain,
+                            std::span(device_buttonlock_resources, device_buttonlock_resources_size));
+    machine.registerBuiltin(programs::kBluetoothSettingsProgram, programs::bluetoothSettingsMain,
+                            std::span(device_btsetting_resources, device_btsetting_resources_size));
+    machine.registerBuiltin(programs::kOutlookProgram, programs::outlookMain,
+                            std::span(device_poutlook_resources, device_poutlook_resources_size));
+    machine.registerBuiltin(programs::kOutlookPictures, programs::pictureLibraryMain,
+                            std::span(device_outres_resources, device_outres_resources_size));
+    machine.registerBuiltin(programs::kShellPictures, programs::pictureLibraryMain,
+                            std::span(device_ceshell_resources, device_ceshell_resources_size));
 }
 
 platform::Status startShell(platform::Machine& machine) {

@@ -21,6 +21,7 @@
 #include "device/programs/cellular_line.h"
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
+#include "device/shell/today_items.h"
 #include "platform/gdi.h"
 #include "platform/host/utf.h"
 #include "platform/kernel.h"
@@ -62,7 +63,13 @@ struct Page {
 constexpr std::array kPages{
     Page{3, u"Power", u"Main battery and external power."},
     Page{4, u"Memory", u"Storage and program memory."},
+    Page{7, u"Screen", u"Alignment, text size and orientation."},
+    Page{10, u"Remove Programs", u"Programs in storage memory."},
+    Page{13, u"Today", u"Items shown on the Today screen."},
+    Page{15, u"Beam", u"Receive all incoming beams."},
     Page{16, u"Clock & Alarms", u"Home time zone and time."},
+    Page{18, u"Regional Settings", u"Region, number and date formats."},
+    Page{19, u"Connections", u"Internet, work and modem connections."},
     Page{20, u"Phone", u"Call forwarding."},
 };
 
@@ -265,6 +272,16 @@ void paintPage(HWND window, const Page& page) {
     DeleteObject(normal);
 }
 
+/// The Today page's options button runs the options of the first enabled item that has them.
+void openTodayItemOptions(HWND page) {
+    for (const shell::TodayItemEntry& item : shell::readTodayItems()) {
+        if (item.enabled && item.hasOptions) {
+            shell::runTodayItemOptions(item, page);
+            return;
+        }
+    }
+}
+
 LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     PageState* state = stateOf<PageState>(window);
     if (!state) {
@@ -277,6 +294,10 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 applyForwarding(window);
             }
             DestroyWindow(window);
+            return 0;
+        }
+        if (LOWORD(wParam) == kTodayOptionsButtonId) {
+            openTodayItemOptions(window);
             return 0;
         }
         break;
@@ -322,6 +343,13 @@ HWND openPage(HINSTANCE instance, const Page& page) {
     state->dialogProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWL_WNDPROC));
     attachState(window, std::move(state));
     SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&pageProcedure));
+    if (page.number == kTodayPageNumber) {
+        CreateWindowEx(
+            0, u"BUTTON", u"Options...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kTodayOptionsButton.left,
+            kTodayOptionsButton.top, kTodayOptionsButton.right - kTodayOptionsButton.left,
+            kTodayOptionsButton.bottom - kTodayOptionsButton.top, window,
+            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kTodayOptionsButtonId)), instance, nullptr);
+    }
     if (page.number == 16) {
         RECT client{};
         GetClientRect(window, &client);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device/image_values.h"
 #include "device/programs/media.h"
 #include "platform/registry.h"
 
@@ -99,25 +100,6 @@ platform::Status writeFile(const std::filesystem::path& path, const std::vector<
     return platform::Ok{};
 }
 
-LONG setText(HKEY key, LPCWSTR name, const std::u16string& text) {
-    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                         static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
-}
-
-LONG setNumber(HKEY key, LPCWSTR name, DWORD value) {
-    return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-}
-
-/// Creates a key and gives it one value; valueName null means the key's default value.
-struct DefaultValue {
-    HKEY root;
-    const char16_t* path;
-    const char16_t* name;
-    DWORD type;
-    std::u16string text;
-    DWORD number;
-};
-
 std::vector<DefaultValue> soundDefaults() {
     const std::u16string playCommand = u"\"" + std::u16string(kMediaPlayerProgram) + u"\" \"%1\"";
     return {
@@ -173,22 +155,7 @@ platform::Status writeRingToneFiles(const std::filesystem::path& filesRoot) {
 }
 
 LONG writeSoundDefaults() {
-    for (const DefaultValue& value : soundDefaults()) {
-        HKEY key = nullptr;
-        DWORD disposition = 0;
-        LONG result = RegCreateKeyEx(value.root, value.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                     &disposition);
-        if (result != ERROR_SUCCESS) {
-            return result;
-        }
-        result = value.type == REG_DWORD ? setNumber(key, value.name, value.number)
-                                         : setText(key, value.name, value.text);
-        RegCloseKey(key);
-        if (result != ERROR_SUCCESS) {
-            return result;
-        }
-    }
-    return ERROR_SUCCESS;
+    return writeDefaultValues(soundDefaults());
 }
 
 } // namespace device::programs

@@ -13,6 +13,21 @@ extern "C" const unsigned long device_calc_resources_size;
 extern "C" const unsigned char device_instmsgr_resources[];
 extern "C" const unsigned long device_instmsgr_resources_size;
 
+extern "C" const unsigned char device_addringtone_resources[];
+extern "C" const unsigned long device_addringtone_resources_size;
+extern "C" const unsigned char device_backlight_resources[];
+extern "C" const unsigned long device_backlight_resources_size;
+extern "C" const unsigned char device_buttonlock_resources[];
+extern "C" const unsigned long device_buttonlock_resources_size;
+extern "C" const unsigned char device_btsetting_resources[];
+extern "C" const unsigned long device_btsetting_resources_size;
+extern "C" const unsigned char device_poutlook_resources[];
+extern "C" const unsigned long device_poutlook_resources_size;
+extern "C" const unsigned char device_outres_resources[];
+extern "C" const unsigned long device_outres_resources_size;
+extern "C" const unsigned char device_ceshell_resources[];
+extern "C" const unsigned long device_ceshell_resources_size;
+
 namespace device::programs {
 
 /// The icon resource of each program: its first icon.
@@ -34,6 +49,33 @@ int calculatorMain(HINSTANCE instance, LPCWSTR commandLine);
 int messengerMain(HINSTANCE instance, LPCWSTR commandLine);
 /// The phone application; its main window has the class "MSCprog". Started at boot.
 int phoneMain(HINSTANCE instance, LPCWSTR commandLine);
+
+inline constexpr const char16_t* kAddRingToneProgram = u"\\Windows\\AddRingTone.exe";
+inline constexpr const char16_t* kBacklightProgram = u"\\Windows\\BackLight.exe";
+inline constexpr const char16_t* kButtonLockProgram = u"\\Windows\\ButtonLock.exe";
+inline constexpr const char16_t* kBluetoothSettingsProgram = u"\\Windows\\BTSetting.exe";
+inline constexpr const char16_t* kOutlookProgram = u"\\Windows\\poutlook.exe";
+/// Libraries that only hold pictures: the personal information manager's and the shell's.
+inline constexpr const char16_t* kOutlookPictures = u"\\Windows\\outres.dll";
+inline constexpr const char16_t* kShellPictures = u"\\Windows\\ceshell.dll";
+
+int addRingToneMain(HINSTANCE instance, LPCWSTR commandLine);
+/// Backlight: its settings dialog (class "Dialog", titled "Backlight") with the level control.
+int backlightMain(HINSTANCE instance, LPCWSTR commandLine);
+int buttonLockMain(HINSTANCE instance, LPCWSTR commandLine);
+int bluetoothSettingsMain(HINSTANCE instance, LPCWSTR commandLine);
+/// The personal information manager: "contacts", "calendar" or "tasks" (any letter case) as its
+/// command line opens that window (class "MSPOUTLOOK", titled by it); Contacts without one.
+int outlookMain(HINSTANCE instance, LPCWSTR commandLine);
+/// A library file the device keeps only for its pictures: it starts nothing.
+int pictureLibraryMain(HINSTANCE instance, LPCWSTR commandLine);
+
+inline constexpr int kBacklightLevelControlId = 12320;
+
+/// The control panel's Today page and its button that opens the Today item's options.
+inline constexpr int kTodayPageNumber = 13;
+inline constexpr int kTodayOptionsButtonId = 3000;
+inline constexpr RECT kTodayOptionsButton{8, 54, 88, 76};
 
 /// The control panel's clock page: its tab strip, and the tabs it shows.
 inline constexpr int kClockTabsControlId = 40640;

@@ -216,10 +216,17 @@ FARPROC GetProcAddress(HMODULE handle, LPCWSTR procName) {
         WORD ordinal = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(procName));
         auto* table = static_cast<const ModuleOrdinalExport*>(dlsym(module->library, MODULE_ORDINALS_SYMBOL));
         for (; table && table->ordinal != 0; ++table) {
-            if (table->ordinal == ordinal) {
-                name = table->name;
+            if (table->ordinal != ordinal) {
+                continue;
+            }
+            if (!table->name) {
+                if (table->procedure) {
+                    return table->procedure;
+                }
                 break;
             }
+            name = table->name;
+            break;
         }
     } else {
         name = toUtf8(view(procName));
@@ -230,6 +237,14 @@ FARPROC GetProcAddress(HMODULE handle, LPCWSTR procName) {
         return nullptr;
     }
     return reinterpret_cast<FARPROC>(symbol);
+}
+
+BOOL DisableThreadLibraryCalls(HMODULE module) {
+    if (!moduleFromHandle(module)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 DWORD GetModuleFileName(HMODULE handle, LPWSTR fileName, DWORD size) {

@@ -92,6 +92,12 @@ void EventLog::trace(TraceArea area, std::string_view text) {
     }
 }
 
+void logDeviceEvent(std::string text) {
+    if (kernel::Kernel* k = kernel::currentKernel()) {
+        k->events().add(std::move(text));
+    }
+}
+
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {

@@ -66,6 +66,17 @@ void* loadFromMemory(const std::vector<std::uint8_t>& bytes, const std::string& 
     return library;
 }
 
+// Tells a library that its process lets go of it, once.
+void detachLibrary(LoadedModule& module) {
+    if (!module.attached || !module.library) {
+        return;
+    }
+    module.attached = false;
+    if (auto entry = reinterpret_cast<DllEntryProc>(dlsym(module.library, MODULE_DLLMAIN_SYMBOL))) {
+        entry(module.handle, DLL_PROCESS_DETACH, nullptr);
+    }
+}
+
 } // namespace
 
 Kernel* currentKernel() {
@@ -90,6 +101,9 @@ Kernel::~Kernel() {
     m_scheduler->shutdown();
     m_attachments.clear();
     m_processes.clear();
+    for (auto& module : m_allModules) {
+        detachLibrary(*module);
+    }
     for (auto& module : m_allModules) {
         if (module->library) {
             dlclose(module->library);
@@ -308,6 +322,14 @@ std::variant<std::shared_ptr<LoadedModule>, DWORD> Kernel::loadLibrary(Process& 
             m_events.trace(TraceArea::Kernel,
                            "library load " + toUtf8(devicePath) + " pid " + std::to_string(process.pid()));
         }
+        if (auto entry = reinterpret_cast<DllEntryProc>(dlsym((*module)->library, MODULE_DLLMAIN_SYMBOL))) {
+            (*module)->attached = true;
+            if (!entry((*module)->handle, DLL_PROCESS_ATTACH, nullptr)) {
+                (*module)->attached = false;
+                process.libraries.pop_back();
+                return static_cast<DWORD>(ERROR_INVALID_FUNCTION);
+            }
+        }
     }
     return loaded;
 }
@@ -318,7 +340,9 @@ bool Kernel::freeLibrary(Process& process, HMODULE handle) {
             // The code stays mapped until shutdown: a window procedure or a thread of the
             // library may still be reached after the last reference is dropped.
             if (--(*it)->references == 0) {
+                std::shared_ptr<LoadedModule> library = *it;
                 process.libraries.erase(it);
+                detachLibrary(*library);
             }
             return true;
         }

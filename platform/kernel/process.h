@@ -27,6 +27,7 @@ struct LoadedModule {
     std::span<const std::uint8_t> resources;
     int references = 1;
     HMODULE handle = nullptr;
+    bool attached = false; // DllMain was called with DLL_PROCESS_ATTACH and not yet with DETACH
 };
 
 class Process : public KernelObject {

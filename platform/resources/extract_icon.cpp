@@ -4,6 +4,7 @@
 // it, from the resources a built-in program was registered with, or from the module file itself,
 // whose resource blob is found by reading its symbol table (module_file.h): the file is never
 // loaded as a library just to show its icons.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,7 +75,12 @@ UINT ExtractIconEx(LPCWSTR file, int index, HICON* large, HICON* small, UINT cou
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string_view path(file);
+    // A bare file name is one of the device's own files in \Windows.
+    std::u16string named(file);
+    if (named.find(u'\\') == std::u16string::npos) {
+        named = u"\\Windows\\" + named;
+    }
+    std::u16string_view path(named);
     auto blob = blobOf(path);
     if (!blob) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -85,9 +91,27 @@ UINT ExtractIconEx(LPCWSTR file, int index, HICON* large, HICON* small, UINT cou
     if (index == -1 && !large && !small) {
         return static_cast<UINT>(ids.size());
     }
-    if (index < 0 || (!large && !small)) {
+    if (!large && !small) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
+    }
+    // A negative index names one icon by its resource id.
+    if (index < 0) {
+        if (index < -0xFFFF) {
+            return 0;
+        }
+        auto id = static_cast<std::uint16_t>(-index);
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+            return 0;
+        }
+        ResourceRef name{id, {}};
+        if (large) {
+            large[0] = platform::resources::loadIconResource(table, name, kLargeSide, kLargeSide, path);
+        }
+        if (small) {
+            small[0] = platform::resources::loadIconResource(table, name, kSmallSide, kSmallSide, path);
+        }
+        return 1;
     }
     UINT extracted = 0;
     for (UINT i = 0; i < count && static_cast<std::size_t>(index) + i < ids.size(); ++i) {

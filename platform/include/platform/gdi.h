@@ -119,6 +119,7 @@ using COLORREF = DWORD;
 #define CLEARTYPE_QUALITY 5
 #define DEFAULT_PITCH 0
 #define FF_DONTCARE 0
+#define FF_SWISS 0x20
 
 // DrawIconEx flags.
 #define DI_MASK 0x0001

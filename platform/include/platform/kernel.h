@@ -106,12 +106,27 @@ PLATFORM_API DWORD GetModuleFileName(HMODULE module, LPWSTR fileName, DWORD size
 PLATFORM_API HMODULE GetModuleHandle(LPCWSTR moduleName);
 
 /// Ordinal exports of a library module: the module defines one table with this name, ending with a
-/// zero ordinal.
+/// zero ordinal. A row names a named export, or, with no name, gives the procedure itself: such an
+/// export is reached by its ordinal only.
 struct ModuleOrdinalExport {
     WORD ordinal;
     const char* name;
+    FARPROC procedure = nullptr;
 };
 #define MODULE_ORDINALS_SYMBOL "ModuleOrdinalExports"
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+/// A library's optional entry point, exported as "DllMain": called with DLL_PROCESS_ATTACH on the
+/// loading thread when a process first loads the library (a zero result fails the load), and with
+/// DLL_PROCESS_DETACH when the process frees its last reference or the machine shuts down. At
+/// shutdown no thread runs: the detach then may only free the library's own memory.
+using DllEntryProc = BOOL (*)(HINSTANCE instance, DWORD reason, LPVOID reserved);
+#define MODULE_DLLMAIN_SYMBOL "DllMain"
+/// The device sends libraries no thread notifications; the call only reports success.
+PLATFORM_API BOOL DisableThreadLibraryCalls(HMODULE module);
 
 // Heap memory of the calling process.
 #define LMEM_FIXED 0x0000

@@ -153,3 +153,87 @@ struct SIPINFO {
 PLATFORM_API BOOL SipGetInfo(SIPINFO* info);
 /// Raises or lowers the input panel (SIPF_ON in fdwFlags).
 PLATFORM_API BOOL SipSetInfo(SIPINFO* info);
+
+// Special folders of the shell. An item list names a folder; the lists handed out here are the
+// shell's own records, valid while the device runs, and are not freed by the caller.
+#define CSIDL_PROGRAMS 0x0002
+#define CSIDL_PERSONAL 0x0005
+#define CSIDL_STARTUP 0x0007
+#define CSIDL_STARTMENU 0x000b
+
+struct ITEMIDLIST;
+using LPITEMIDLIST = ITEMIDLIST*;
+using LPCITEMIDLIST = const ITEMIDLIST*;
+
+/// The item list of a special folder (CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_PERSONAL,
+/// CSIDL_STARTUP) in *list; E_INVALIDARG for any other folder.
+PLATFORM_API HRESULT SHGetSpecialFolderLocation(HWND owner, int folder, LPITEMIDLIST* list);
+/// The device path of the folder an item list names, without a trailing backslash, into path (at
+/// least MAX_PATH units). FALSE, with an empty path, for an unknown list.
+PLATFORM_API BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPWSTR path);
+
+// The Today screen's custom item interface. The Today screen lists its items under
+// HKEY_LOCAL_MACHINE\Software\Microsoft\Today\Items, one key each, with the values "DLL" (the
+// library's device path), "Enabled", "Order", "Type" (4 for a custom item) and "Options" (1 when
+// the item has an options dialog). It loads each enabled custom item's library, calls its
+// ordinal 240 with the item's record and the Today screen's window as parent, and stacks the item
+// windows by their heights. Every two seconds it sends each item WM_TODAYCUSTOM_QUERYREFRESHCACHE
+// with wParam pointing to the record and repaints the items that answer TRUE. A WM_WININICHANGE
+// with wParam 0xF2 sent to the Today screen makes it read its item list again.
+#define MAX_ITEMNAME 32
+
+enum TODAYLISTITEMTYPE {
+    tlitOwnerInfo = 0,
+    tlitAppointments,
+    tlitMail,
+    tlitTasks,
+    tlitCustom,
+    tlitNil,
+};
+
+struct TODAYLISTITEM {
+    WCHAR szName[MAX_ITEMNAME];
+    TODAYLISTITEMTYPE tlit;
+    DWORD dwOrder;
+    DWORD cyp; // the item's height in pixels, which the item may change on a refresh query
+    BOOL fEnabled;
+    BOOL fOptions;
+    DWORD grflags;
+    WCHAR szDLLPath[MAX_PATH];
+    HINSTANCE hinstDLL;
+    HWND hwndCustom;
+    BOOL fSizeOnDraw;
+    BYTE* prgbCachedData;
+    DWORD cbCachedData;
+};
+using LPTODAYLISTITEM = TODAYLISTITEM*;
+
+/// lParam of TODAYM_DRAWWATERMARK: the item's device context, the rectangle to fill (in the item's
+/// client coordinates) and the item window.
+struct TODAYDRAWWATERMARKINFO {
+    HDC hdc;
+    RECT rc;
+    HWND hwnd;
+};
+
+#define ORDINAL_INITIALIZEITEM 240
+#define ORDINAL_OPTIONSDIALOGPROC 241
+/// The dialog resource of an item's options, run with the procedure of ordinal 241.
+#define IDD_TODAY_CUSTOM 500
+/// Ordinal 240: creates the item's window as a child of parent; null when the item shows nothing.
+using PFNCUSTOMINITIALIZEITEM = HWND (*)(TODAYLISTITEM* item, HWND parent);
+
+/// The item forgets what it cached (sent to the item window).
+#define WM_TODAYCUSTOM_CLEARCACHE (WM_USER + 242)
+/// wParam: the item's TODAYLISTITEM. The item answers TRUE to be repainted (sent to the item window).
+#define WM_TODAYCUSTOM_QUERYREFRESHCACHE (WM_USER + 243)
+/// Sent by an item to the Today screen: wParam a TODAYCOLOR_ constant; answers the colour.
+#define TODAYM_GETCOLOR (WM_USER + 100)
+/// Sent by an item to the Today screen: lParam a TODAYDRAWWATERMARKINFO; the screen fills the
+/// rectangle with its background as it lies behind the item. Answers TRUE.
+#define TODAYM_DRAWWATERMARK (WM_USER + 101)
+#define TODAYCOLOR_TEXT 0x10000004
+#define TODAYCOLOR_HIGHLIGHT 0x10000005
+#define TODAYCOLOR_HIGHLIGHTEDTEXT 0x10000006
+/// wParam of the WM_WININICHANGE that makes the Today screen read its item list again.
+#define TODAY_ITEMS_CHANGED 0xF2

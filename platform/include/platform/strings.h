@@ -29,3 +29,18 @@ PLATFORM_API int _snwprintf(LPWSTR out, std::size_t count, LPCWSTR format, ...);
 PLATFORM_API int _vsnwprintf(LPWSTR out, std::size_t count, LPCWSTR format, va_list args);
 /// As _snwprintf with the platform's limit of 1024 units for the output buffer.
 PLATFORM_API int wsprintf(LPWSTR out, LPCWSTR format, ...);
+
+// Dates in the device's one locale (English names), as the locale calls format them.
+#define LOCALE_SYSTEM_DEFAULT 0x0800
+#define LOCALE_USER_DEFAULT 0x0400
+#define DATE_SHORTDATE 0x00000001
+#define DATE_LONGDATE 0x00000002
+
+/// Formats the date of time (the current local date when null) by the picture format: "d", "dd"
+/// day, "ddd", "dddd" weekday name, "M", "MM" month, "MMM", "MMMM" month name, "y", "yy", "yyyy"
+/// year, text in single quotes as it stands, anything else copied. Without a picture, flags choose
+/// the short ("M/d/yy") or long ("dddd, MMMM dd, yyyy") form. Writes at most size units with the
+/// terminator and returns the units written with it; with size 0, the units needed. 0 when out is
+/// too small (ERROR_INSUFFICIENT_BUFFER).
+PLATFORM_API int GetDateFormat(DWORD locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR out,
+                               int size);

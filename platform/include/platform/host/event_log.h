@@ -68,6 +68,10 @@ class PLATFORM_API EventLog {
     TraceSink m_traceSink;
 };
 
+/// Adds a line to the event log of the machine the calling thread runs on; nothing outside a
+/// machine. How the device's own programs record what a test must see.
+PLATFORM_API void logDeviceEvent(std::string text);
+
 /// Quotes a text for the event log and the console: "text" with inner quotes doubled.
 PLATFORM_API std::string quoted(std::string_view text);
 
