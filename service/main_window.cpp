@@ -32,7 +32,6 @@ namespace {
 // panel that does not open cannot hold the user-interface thread (and with it every timer and the
 // tray) for good. Five seconds is far more than the page takes to open.
 const DWORD ALARM_PAGE_WAIT_MS = 5000;
-const DWORD ALARM_PAGE_POLL_MS = 50;
 const int ALARM_PAGE_CONTROL_ID = 40640;
 
 // Phase 1 of the messenger sign-in looks again for the messenger's sign-in dialog until it is
@@ -60,16 +59,6 @@ bool hasClassName(HWND window, const WCHAR* className) {
     WCHAR text[TEXT_BUFFER_UNITS] = {};
     GetClassName(window, text, TEXT_BUFFER_UNITS);
     return lstrcmpi(text, className) == 0;
-}
-
-// The first top-level window of class "Dialog" that has a child control with this id.
-HWND findDialogWithControl(int controlId) {
-    for (HWND window = FindWindow(u"Dialog", nullptr); window != nullptr;
-         window = GetWindow(window, GW_HWNDNEXT)) {
-        if (hasClassName(window, u"Dialog") && GetDlgItem(window, controlId) != nullptr)
-            return window;
-    }
-    return nullptr;
 }
 
 // Puts a hook procedure in place of a window's own, keeping the own one for the hook. A window
@@ -201,7 +190,7 @@ void onStatusCycle(HWND window, UINT_PTR timerId) {
 
     statusRecord.alarmSet = probeAlarm();
     statusRecord.batteryPercent = probeBattery(statusRecord.charging);
-    statusRecord.memoryFreePercent = probeMemory();
+    statusRecord.memoryFreePercent = probeMemory(&statusRecord.freeBytes);
     bool wasGprsConnected = statusRecord.gprsConnected;
     statusRecord.gprsConnected = probeGprs();
 
@@ -399,26 +388,13 @@ void onTrayMenu() {
 void onTrayAlarm() {
     startProgram(u"\\Windows\\ctlpnl.exe", u"cplmain.cpl,16,1");
 
-    DWORD waitStart = GetTickCount();
-    HWND page = findDialogWithControl(ALARM_PAGE_CONTROL_ID);
-    while (page == nullptr) {
-        if (GetTickCount() - waitStart >= ALARM_PAGE_WAIT_MS)
-            return;
-        Sleep(ALARM_PAGE_POLL_MS);
-        page = findDialogWithControl(ALARM_PAGE_CONTROL_ID);
-    }
-    while (!IsWindowVisible(page)) {
-        if (!IsWindow(page) || GetTickCount() - waitStart >= ALARM_PAGE_WAIT_MS)
-            return;
-        Sleep(ALARM_PAGE_POLL_MS);
-    }
-
+    HWND page = waitForDialogWithControl(ALARM_PAGE_CONTROL_ID, ALARM_PAGE_WAIT_MS);
+    if (page == nullptr)
+        return;
     HWND control = GetDlgItem(page, ALARM_PAGE_CONTROL_ID);
     RECT rect = {};
     GetClientRect(control, &rect);
-    LPARAM point = MAKELPARAM(80, rect.bottom - 10);
-    SendMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    SendMessage(control, WM_LBUTTONUP, 0, point);
+    tapControl(control, 80, rect.bottom - 10);
 }
 
 void onTrayDivertProfile() {

@@ -15,12 +15,3 @@ void bringToForeground(HWND window) {
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(window) | 1));
 }
 
-void startProgram(const WCHAR* pathOrName, const WCHAR* commandLine) {
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcess(pathOrName, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info))
-        return;
-    if (info.hThread != nullptr)
-        CloseHandle(info.hThread);
-    if (info.hProcess != nullptr)
-        CloseHandle(info.hProcess);
-}

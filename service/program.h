@@ -15,5 +15,5 @@ extern HWND mainWindow;
 
 // Brings a window to the foreground together with the windows it owns.
 void bringToForeground(HWND window);
-// Starts a program by device path or name, optionally with a command line, without waiting for it.
-void startProgram(const WCHAR* pathOrName, const WCHAR* commandLine);
+// startProgram, shared with the Today item.
+#include "../shortcuts/launch.h"

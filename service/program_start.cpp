@@ -8,7 +8,9 @@
 #include "phone_profile_apply.h"
 #include "phone_profiles.h"
 #include "quick_menu.h"
+#include "resource.h"
 #include "settings_store.h"
+#include "shortcut_list.h"
 #include "tips_window.h"
 
 namespace {
@@ -66,6 +68,14 @@ ATOM registerWindowClass(const WCHAR* className, WNDPROC windowProc) {
 }
 
 } // namespace
+
+HINSTANCE shortcutResourceInstance() {
+    return programInstance;
+}
+
+UINT localizedLinkNameString(LocalizedLinkName name) {
+    return name == LINK_NAME_FILE_EXPLORER ? IDS_FILE_EXPLORER_LINK : IDS_CALCULATOR_LINK;
+}
 
 MODULE_EXPORT int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     programInstance = instance;

@@ -9,6 +9,9 @@
 #define IDS_RING_SCRIPT 40021
 #define IDS_RING_TYPE_NAME 40028
 #define IDS_DIVERT_FAILED 40035
+// The default shortcuts' link names in Traditional Chinese.
+#define IDS_FILE_EXPLORER_LINK 2
+#define IDS_CALCULATOR_LINK 3
 
 // Icons: the program's own, the tray indicators' pictures and the main icon's animation.
 #define IDI_NORVPLUS 101
