@@ -63,6 +63,19 @@ class BacklightLevel {
     }
 };
 
+/// The backlight dialog closes like a program window: WM_CLOSE (or its title bar's ok) destroys
+/// it. The system dialog class's own procedure, kept in the window's user data, does the rest.
+LRESULT backlightDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto dialogProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWL_USERDATA));
+    if (message == WM_CLOSE ||
+        (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))) {
+        DestroyWindow(window);
+        return 0;
+    }
+    return dialogProcedure ? CallWindowProc(dialogProcedure, window, message, wParam, lParam)
+                           : DefWindowProc(window, message, wParam, lParam);
+}
+
 int runAccessory(HINSTANCE instance, const char16_t* className, const char16_t* title) {
     return runProgram(instance, {className, title, programProcedure<AccessoryWindow>});
 }
@@ -108,6 +121,8 @@ int backlightMain(HINSTANCE instance, LPCWSTR) {
     if (!dialog) {
         return 1;
     }
+    SetWindowLongPtr(dialog, GWL_USERDATA, GetWindowLongPtr(dialog, GWL_WNDPROC));
+    SetWindowLongPtr(dialog, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&backlightDialogProcedure));
     RECT client{};
     GetClientRect(dialog, &client);
     CreateWindowEx(0, kBacklightLevelClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
