@@ -315,3 +315,25 @@ TEST_F(TodayTaps, SmallIconsFillElevenColumnsOfTwoAndScrollByTwentyTwo) {
 }
 
 } // namespace
+
+namespace {
+
+int controlPanelWithoutPages(HINSTANCE, LPCWSTR) {
+    return 0;
+}
+
+TEST_F(TodayTaps, TheAlarmTapGivesUpWaitingForAClockPageThatNeverOpens) {
+    bootWithResident();
+    query();
+    m_machine->registerBuiltin(u"\\Windows\\ctlpnl.exe", controlPanelWithoutPages);
+    std::uint64_t tapped = m_machine->uptimeMs();
+    tap(70, 38);
+    // The item answers again once its wait is over.
+    auto answered = m_machine->send(itemWindow(), WM_NULL, 0, 0);
+    ASSERT_TRUE(answered.ok()) << answered.error();
+    std::uint64_t waited = m_machine->uptimeMs() - tapped;
+    EXPECT_GE(waited, 5000u);
+    EXPECT_LT(waited, 5300u);
+}
+
+} // namespace
