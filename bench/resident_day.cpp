@@ -9,27 +9,11 @@
 #include <string>
 
 #include "platform/host/registry_store.h"
+#include "process_io.h"
 #include "platform/registry.h"
 #include "registry_floor.h"
 #include "support/booted_machine.h"
 
-namespace {
-
-// Bytes this process handed to write(): with nothing else writing during the run, that is what
-// the registry store wrote to its journal and database files.
-std::uint64_t bytesWrittenByProcess() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "wchar:") {
-            return value;
-        }
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     std::uint64_t virtualMs = 24ull * 60 * 60 * 1000;
@@ -44,7 +28,7 @@ int main(int argc, char** argv) {
     }
     platform::RegistryStoreCounters before;
     machine->execute([&] { before = platform::registryStoreCounters(); });
-    std::uint64_t processBytesBefore = bytesWrittenByProcess();
+    std::uint64_t processBytesBefore = bench::bytesWrittenByProcess();
     auto start = std::chrono::steady_clock::now();
     machine->runFor(virtualMs);
     double hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -52,7 +36,7 @@ int main(int argc, char** argv) {
     machine->execute([&] { after = platform::registryStoreCounters(); });
     std::uint64_t bytes = after.bytesWritten - before.bytesWritten;
     std::uint64_t commits = after.commits - before.commits;
-    std::uint64_t processBytes = bytesWrittenByProcess() - processBytesBefore;
+    std::uint64_t processBytes = bench::bytesWrittenByProcess() - processBytesBefore;
     double virtualSeconds = static_cast<double>(virtualMs) / 1000.0;
     std::printf("virtual time          %.0f s\n", virtualSeconds);
     std::printf("host time             %.3f s\n", hostSeconds);

@@ -233,32 +233,43 @@ platform::Status prepareImage(const std::filesystem::path& imageDir) {
 
 void registerBuiltins(platform::Machine& machine) {
     network::installNetwork(machine);
-    machine.registerBuiltin(shell::kTaskbarProgram, shell::taskbarMain);
-    machine.registerBuiltin(shell::kTodayProgram, shell::todayMain);
-    machine.registerBuiltin(programs::kControlPanelProgram, programs::controlPanelMain,
-                            std::span(device_ctlpnl_resources, device_ctlpnl_resources_size));
-    machine.registerBuiltin(programs::kFileExplorerProgram, programs::fileExplorerMain,
-                            std::span(device_fexplore_resources, device_fexplore_resources_size));
-    machine.registerBuiltin(programs::kCalculatorProgram, programs::calculatorMain,
-                            std::span(device_calc_resources, device_calc_resources_size));
-    machine.registerBuiltin(programs::kMessengerProgram, programs::messengerMain,
-                            std::span(device_instmsgr_resources, device_instmsgr_resources_size));
-    machine.registerBuiltin(programs::kMediaPlayerProgram, programs::mediaPlayerMain);
-    machine.registerBuiltin(programs::kPhoneProgram, programs::phoneMain);
-    machine.registerBuiltin(programs::kAddRingToneProgram, programs::addRingToneMain,
-                            std::span(device_addringtone_resources, device_addringtone_resources_size));
-    machine.registerBuiltin(programs::kBacklightProgram, programs::backlightMain,
-                            std::span(device_backlight_resources, device_backlight_resources_size));
-    machine.registerBuiltin(programs::kButtonLockProgram, programs::buttonLockMain,
-                            std::span(device_buttonlock_resources, device_buttonlock_resources_size));
-    machine.registerBuiltin(programs::kBluetoothSettingsProgram, programs::bluetoothSettingsMain,
-                            std::span(device_btsetting_resources, device_btsetting_resources_size));
-    machine.registerBuiltin(programs::kOutlookProgram, programs::outlookMain,
-                            std::span(device_poutlook_resources, device_poutlook_resources_size));
-    machine.registerBuiltin(programs::kOutlookPictures, programs::pictureLibraryMain,
-                            std::span(device_outres_resources, device_outres_resources_size));
-    machine.registerBuiltin(programs::kShellPictures, programs::pictureLibraryMain,
-                            std::span(device_ceshell_resources, device_ceshell_resources_size));
+    struct Builtin {
+        const char16_t* path;
+        platform::BuiltinEntry entry;
+        std::span<const std::uint8_t> resources;
+    };
+    const Builtin builtins[] = {
+        {shell::kTaskbarProgram, shell::taskbarMain, {}},
+        {shell::kTodayProgram, shell::todayMain, {}},
+        {programs::kControlPanelProgram, programs::controlPanelMain,
+         std::span(device_ctlpnl_resources, device_ctlpnl_resources_size)},
+        {programs::kFileExplorerProgram, programs::fileExplorerMain,
+         std::span(device_fexplore_resources, device_fexplore_resources_size)},
+        {programs::kCalculatorProgram, programs::calculatorMain,
+         std::span(device_calc_resources, device_calc_resources_size)},
+        {programs::kMessengerProgram, programs::messengerMain,
+         std::span(device_instmsgr_resources, device_instmsgr_resources_size)},
+        {programs::kMediaPlayerProgram, programs::mediaPlayerMain, {}},
+        {programs::kPhoneProgram, programs::phoneMain, {}},
+        {programs::kAddRingToneProgram, programs::addRingToneMain,
+         std::span(device_addringtone_resources, device_addringtone_resources_size)},
+        {programs::kBacklightProgram, programs::backlightMain,
+         std::span(device_backlight_resources, device_backlight_resources_size)},
+        {programs::kButtonLockProgram, programs::buttonLockMain,
+         std::span(device_buttonlock_resources, device_buttonlock_resources_size)},
+        {programs::kBluetoothSettingsProgram, programs::bluetoothSettingsMain,
+         std::span(device_btsetting_resources, device_btsetting_resources_size)},
+        {programs::kOutlookProgram, programs::outlookMain,
+         std::span(device_poutlook_resources, device_poutlook_resources_size)},
+        // Libraries the device keeps for their pictures only.
+        {programs::kOutlookPictures, programs::pictureLibraryMain,
+         std::span(device_outres_resources, device_outres_resources_size)},
+        {programs::kShellPictures, programs::pictureLibraryMain,
+         std::span(device_ceshell_resources, device_ceshell_resources_size)},
+    };
+    for (const Builtin& builtin : builtins) {
+        machine.registerBuiltin(builtin.path, builtin.entry, builtin.resources);
+    }
 }
 
 platform::Status startShell(platform::Machine& machine) {

@@ -32,7 +32,6 @@ namespace {
 // panel that does not open cannot hold the user-interface thread (and with it every timer and the
 // tray) for good. Five seconds is far more than the page takes to open.
 const DWORD ALARM_PAGE_WAIT_MS = 5000;
-const int ALARM_PAGE_CONTROL_ID = 40640;
 
 // Phase 1 of the messenger sign-in looks again for the messenger's sign-in dialog until it is
 // there. It looks again from a short timer rather than by posting itself at once, which would
@@ -386,15 +385,7 @@ void onTrayMenu() {
 }
 
 void onTrayAlarm() {
-    startProgram(u"\\Windows\\ctlpnl.exe", u"cplmain.cpl,16,1");
-
-    HWND page = waitForDialogWithControl(ALARM_PAGE_CONTROL_ID, ALARM_PAGE_WAIT_MS);
-    if (page == nullptr)
-        return;
-    HWND control = GetDlgItem(page, ALARM_PAGE_CONTROL_ID);
-    RECT rect = {};
-    GetClientRect(control, &rect);
-    tapControl(control, 80, rect.bottom - 10);
+    openClockPage(80, ALARM_PAGE_WAIT_MS);
 }
 
 void onTrayDivertProfile() {

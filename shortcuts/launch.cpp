@@ -13,6 +13,7 @@ void startProgram(const WCHAR* pathOrName, const WCHAR* commandLine) {
 namespace {
 
 const DWORD DIALOG_POLL_MS = 50;
+const int CLOCK_TABS_CONTROL_ID = 40640;
 const int CLASS_NAME_UNITS = 256;
 
 bool isDialogWithControl(HWND window, int controlId) {
@@ -54,4 +55,15 @@ void tapControl(HWND control, int x, int y) {
     LPARAM point = MAKELPARAM(x, y);
     SendMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
     SendMessage(control, WM_LBUTTONUP, 0, point);
+}
+
+void openClockPage(int x, DWORD waitMs) {
+    startProgram(u"\\Windows\\ctlpnl.exe", u"cplmain.cpl,16,1");
+    HWND page = waitForDialogWithControl(CLOCK_TABS_CONTROL_ID, waitMs);
+    if (page == nullptr)
+        return;
+    HWND control = GetDlgItem(page, CLOCK_TABS_CONTROL_ID);
+    RECT rect = {};
+    GetClientRect(control, &rect);
+    tapControl(control, x, rect.bottom - 10);
 }

@@ -10,3 +10,6 @@ void startProgram(const WCHAR* pathOrName, const WCHAR* commandLine);
 HWND waitForDialogWithControl(int controlId, DWORD waitMs);
 // Sends a control a stylus press (WM_LBUTTONDOWN, wParam MK_LBUTTON) and release at (x, y).
 void tapControl(HWND control, int x, int y);
+// Starts the control panel's clock page ("cplmain.cpl,16,1") and, once it shows within waitMs,
+// taps its tab strip (control 40640) at x, 10 pixels above the strip's bottom.
+void openClockPage(int x, DWORD waitMs);

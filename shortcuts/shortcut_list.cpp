@@ -34,21 +34,6 @@ WCHAR* copyText(const WCHAR* text) {
     return copy;
 }
 
-// The path of a special folder, with a trailing backslash.
-void specialFolderPath(int folder, WCHAR* path) {
-    path[0] = 0;
-    LPITEMIDLIST itemList = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, folder, &itemList) == S_OK)
-        SHGetPathFromIDList(itemList, path);
-    int length = lstrlen(path);
-    if (length == 0 || path[length - 1] != u'\\') {
-        if (length < MAX_PATH - 1) {
-            path[length] = u'\\';
-            path[length + 1] = 0;
-        }
-    }
-}
-
 void defaultLinkName(LocalizedLinkName name, const WCHAR* englishName, WCHAR* text) {
     if (currentUiLanguage() == LANGUAGE_CHINESE_TAIWAN) {
         text[0] = 0;
@@ -87,6 +72,20 @@ void buildDefaultList(ShortcutList* list) {
 }
 
 } // namespace
+
+void specialFolderPath(int folder, WCHAR* path) {
+    path[0] = 0;
+    LPITEMIDLIST itemList = nullptr;
+    if (SHGetSpecialFolderLocation(nullptr, folder, &itemList) == S_OK)
+        SHGetPathFromIDList(itemList, path);
+    int length = lstrlen(path);
+    if (length == 0 || path[length - 1] != u'\\') {
+        if (length < MAX_PATH - 1) {
+            path[length] = u'\\';
+            path[length + 1] = 0;
+        }
+    }
+}
 
 void loadShortcutList(ShortcutList* list) {
     list->count = 0;

@@ -36,6 +36,10 @@ enum LocalizedLinkName { LINK_NAME_FILE_EXPLORER, LINK_NAME_CALCULATOR };
 HINSTANCE shortcutResourceInstance();
 UINT localizedLinkNameString(LocalizedLinkName name);
 
+// The device path of a special folder (CSIDL_STARTMENU, CSIDL_PROGRAMS) with a trailing
+// backslash, into path (MAX_PATH + 1 units).
+void specialFolderPath(int folder, WCHAR* path);
+
 // Fills list from the registry, or with the default list when nothing is stored. The texts of the
 // previous content must have been freed.
 void loadShortcutList(ShortcutList* list);

@@ -23,15 +23,7 @@ WCHAR upperCase(WCHAR c) {
 
 // The Start Menu folder's path, a backslash, then the entry.
 void linkFilePath(const WCHAR* entry, WCHAR* path) {
-    path[0] = 0;
-    LPITEMIDLIST itemList = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, CSIDL_STARTMENU, &itemList) == S_OK)
-        SHGetPathFromIDList(itemList, path);
-    int length = lstrlen(path);
-    if (length == 0 || path[length - 1] != u'\\') {
-        path[length] = u'\\';
-        path[length + 1] = 0;
-    }
+    specialFolderPath(CSIDL_STARTMENU, path);
     int used = lstrlen(path);
     lstrcpyn(path + used, entry, MAX_PATH - used);
 }

@@ -29,7 +29,6 @@ const int NARROW_SCREEN_WIDTH = 240;
 const DWORD CLOCK_PAGE_WAIT_MS = 5000;
 const DWORD BACKLIGHT_WAIT_MS = 5000;
 const int BACKLIGHT_CONTROL_ID = 12320;
-const int CLOCK_PAGE_CONTROL_ID = 40640;
 const int PHONE_DIALOG_COMMAND = 22303;
 const int TITLE_UNITS = 256;
 
@@ -376,17 +375,6 @@ void postToResidentProgram(UINT message, LPARAM lParam) {
         PostMessage(resident, message, 0, lParam);
 }
 
-void openClockPage(int clickX) {
-    startProgram(CONTROL_PANEL, u"cplmain.cpl,16,1");
-    HWND page = waitForDialogWithControl(CLOCK_PAGE_CONTROL_ID, CLOCK_PAGE_WAIT_MS);
-    if (page == nullptr)
-        return;
-    HWND control = GetDlgItem(page, CLOCK_PAGE_CONTROL_ID);
-    RECT rect = {};
-    GetClientRect(control, &rect);
-    tapControl(control, clickX, rect.bottom - 10);
-}
-
 void rotateScreen(int y) {
     DEVMODE mode = {};
     mode.dmSize = sizeof(mode);
@@ -485,7 +473,7 @@ void actOnTap(HWND window, const TapArea& tap, int x, int y) {
         postToResidentProgram(MSG_OPTIONS_FOREGROUND, 0);
         break;
     case TAP_DATE:
-        openClockPage(10);
+        openClockPage(10, CLOCK_PAGE_WAIT_MS);
         return;
     case TAP_MAIN_PAGE:
         showingApplications = false;
@@ -494,7 +482,7 @@ void actOnTap(HWND window, const TapArea& tap, int x, int y) {
         showingApplications = true;
         break;
     case TAP_ALARM:
-        openClockPage(80);
+        openClockPage(80, CLOCK_PAGE_WAIT_MS);
         break;
     case TAP_ROTATION:
         rotateScreen(y);
