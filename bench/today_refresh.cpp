@@ -208,7 +208,8 @@ int main() {
         std::fprintf(stderr, "cannot start the shell and the resident program\n");
         return 1;
     }
-    platform::RegistryStore* store = platform::currentRegistry();
+    platform::RegistryStore* store = nullptr;
+    machine->execute([&] { store = platform::currentRegistry(); });
     std::uint64_t storeBytesBefore = store->bytesWritten();
     std::uint64_t processBytesBefore = bench::bytesWrittenByProcess();
     std::size_t eventsBefore = machine->events().entries().size();

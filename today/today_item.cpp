@@ -35,6 +35,7 @@ void onCreate(HWND window) {
 
 void onDestroy() {
     destroyRowIcons();
+    releaseStripPictures();
 }
 
 // The Today screen draws its background behind the item.

@@ -92,6 +92,8 @@ void destroyRowIcons();
 void paintTodayItem(HWND window);
 void onStylusDown(HWND window, int x, int y);
 void onStylusUp(HWND window, int x, int y);
+// Frees the strip's pictures, which painting keeps loaded while the item window lives.
+void releaseStripPictures();
 void drawPixelText(HDC dc, int x, int y, int width, const WCHAR* text);
 // The small-icon columns of the row on a screen of that width, the same for painting, icon
 // loading, the tap test and the scroll step.

@@ -81,21 +81,40 @@ COLORREF todayColor(HWND window, WPARAM which) {
     return static_cast<COLORREF>(SendMessage(GetParent(window), TODAYM_GETCOLOR, which, 0));
 }
 
+// The strip's own pictures, loaded at their first paint and kept until the item window goes, so
+// that a repaint draws without decoding its resources again.
+struct StripPicture {
+    UINT type;
+    int id;
+    HANDLE handle;
+};
+const int STRIP_PICTURE_CAPACITY = 24;
+StripPicture stripPictures[STRIP_PICTURE_CAPACITY] = {};
+int stripPictureCount = 0;
+
+HANDLE stripPicture(UINT type, int id, int width, int height) {
+    for (int i = 0; i < stripPictureCount; ++i) {
+        if (stripPictures[i].type == type && stripPictures[i].id == id)
+            return stripPictures[i].handle;
+    }
+    HANDLE picture = type == IMAGE_ICON
+                         ? LoadImage(libraryInstance, MAKEINTRESOURCE(id), IMAGE_ICON, width, height, 0)
+                         : static_cast<HANDLE>(LoadBitmap(libraryInstance, MAKEINTRESOURCE(id)));
+    if (picture != nullptr && stripPictureCount < STRIP_PICTURE_CAPACITY)
+        stripPictures[stripPictureCount++] = StripPicture{type, id, picture};
+    return picture;
+}
+
 void drawIconResource(HDC dc, int id, int x, int y, int width, int height) {
-    HICON icon =
-        static_cast<HICON>(LoadImage(libraryInstance, MAKEINTRESOURCE(id), IMAGE_ICON, width, height, 0));
-    if (icon == nullptr)
-        return;
-    DrawIconEx(dc, x, y, icon, width, height, 0, nullptr, DI_NORMAL);
-    DestroyIcon(icon);
+    HICON icon = static_cast<HICON>(stripPicture(IMAGE_ICON, id, width, height));
+    if (icon != nullptr)
+        DrawIconEx(dc, x, y, icon, width, height, 0, nullptr, DI_NORMAL);
 }
 
 void drawBitmapResource(HDC dc, int id, int x, int y, int width, int height, COLORREF transparent) {
-    HBITMAP bitmap = LoadBitmap(libraryInstance, MAKEINTRESOURCE(id));
-    if (bitmap == nullptr)
-        return;
-    TransparentImage(dc, x, y, width, height, bitmap, 0, 0, width, height, transparent);
-    DeleteObject(bitmap);
+    HANDLE bitmap = stripPicture(IMAGE_BITMAP, id, 0, 0);
+    if (bitmap != nullptr)
+        TransparentImage(dc, x, y, width, height, bitmap, 0, 0, width, height, transparent);
 }
 
 // Shortens text to fit limit pixels in the selected font, ending it in an ellipsis.
@@ -539,7 +558,7 @@ void drawPixelText(HDC dc, int x, int y, int width, const WCHAR* text) {
         total += *c == u'.' ? 2 : *c == u'M' ? 6 : 5;
     x += (width - total) / 2;
 
-    HBITMAP digits = LoadBitmap(libraryInstance, MAKEINTRESOURCE(IDB_DIGITS));
+    HANDLE digits = stripPicture(IMAGE_BITMAP, IDB_DIGITS, 0, 0);
     for (const WCHAR* c = text; *c != 0; ++c) {
         int glyph = -1;
         if (*c >= u'0' && *c <= u'9')
@@ -560,8 +579,16 @@ void drawPixelText(HDC dc, int x, int y, int width, const WCHAR* text) {
             x += 2;
         }
     }
-    if (digits != nullptr)
-        DeleteObject(digits);
+}
+
+void releaseStripPictures() {
+    for (int i = 0; i < stripPictureCount; ++i) {
+        if (stripPictures[i].type == IMAGE_ICON)
+            DestroyIcon(static_cast<HICON>(stripPictures[i].handle));
+        else
+            DeleteObject(stripPictures[i].handle);
+    }
+    stripPictureCount = 0;
 }
 
 void paintTodayItem(HWND window) {
