@@ -9,11 +9,10 @@
 #include <string>
 
 #include "platform/host/registry_store.h"
-#include "process_io.h"
 #include "platform/registry.h"
+#include "process_io.h"
 #include "registry_floor.h"
 #include "support/booted_machine.h"
-
 
 int main(int argc, char** argv) {
     std::uint64_t virtualMs = 24ull * 60 * 60 * 1000;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "device/image.h"
+#include "platform/host/registry_store.h"
 #include "platform/platform.h"
 #include "process_io.h"
-#include "registry/store.h"
 #include "support/booted_machine.h"
 
 namespace {
@@ -208,9 +208,8 @@ int main() {
         std::fprintf(stderr, "cannot start the shell and the resident program\n");
         return 1;
     }
-    platform::RegistryStore* store = nullptr;
-    machine->execute([&] { store = platform::currentRegistry(); });
-    std::uint64_t storeBytesBefore = store->bytesWritten();
+    platform::RegistryStoreCounters before;
+    machine->execute([&] { before = platform::registryStoreCounters(); });
     std::uint64_t processBytesBefore = bench::bytesWrittenByProcess();
     std::size_t eventsBefore = machine->events().entries().size();
     constexpr std::uint64_t kDayMs = 24ull * 60 * 60 * 1000;
@@ -225,8 +224,10 @@ int main() {
     std::printf("  refresh queries                         %8llu (one per 2 s)\n",
                 static_cast<unsigned long long>(kDayMs / 2000));
     std::printf("  repaints asked for                      %8zu\n", repaints);
+    platform::RegistryStoreCounters after;
+    machine->execute([&] { after = platform::registryStoreCounters(); });
     std::printf("  journal bytes                           %8llu\n",
-                static_cast<unsigned long long>(store->bytesWritten() - storeBytesBefore));
+                static_cast<unsigned long long>(after.bytesWritten - before.bytesWritten));
     std::printf("  bytes written (every write() of the process) %llu\n",
                 static_cast<unsigned long long>(bench::bytesWrittenByProcess() - processBytesBefore));
     return 0;

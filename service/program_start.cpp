@@ -2,6 +2,7 @@
 // hidden main window, then the message loop.
 #include "program_start.h"
 
+#include "../shortcuts/shortcut_list.h"
 #include "add_sender_contact.h"
 #include "divert_profiles.h"
 #include "main_window.h"
@@ -10,7 +11,6 @@
 #include "quick_menu.h"
 #include "resource.h"
 #include "settings_store.h"
-#include "shortcut_list.h"
 #include "tips_window.h"
 
 namespace {

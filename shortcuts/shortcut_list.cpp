@@ -1,6 +1,6 @@
 #include "shortcut_list.h"
 
-#include "registry_values.h"
+#include "../service/registry_values.h"
 
 const BuiltInShortcut BuiltInShortcuts[BUILT_IN_SHORTCUT_COUNT] = {
     {u"*.1", u"Today"},

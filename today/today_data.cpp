@@ -1,8 +1,8 @@
 // What the item shows: the registry read of every refresh query, the item's own battery and memory
 // measurement, the comparison with what is on screen, and the icons of the visible shortcut row.
-#include "power_probes.h"
-#include "registry_values.h"
-#include "shortcut_resolution.h"
+#include "../service/power_probes.h"
+#include "../service/registry_values.h"
+#include "../shortcuts/shortcut_resolution.h"
 #include "today_item.h"
 
 TodayCache todayCache = {

@@ -1,9 +1,9 @@
 // The library entry, the two ordinal exports and the item window's procedure.
 #include "today_item.h"
 
-#include "launch.h"
+#include "../shortcuts/launch.h"
+#include "../shortcuts/shortcut_resolution.h"
 #include "resource.h"
-#include "shortcut_resolution.h"
 
 HWND itemWindow = nullptr;
 HINSTANCE libraryInstance = nullptr;

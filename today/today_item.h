@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "../shortcuts/shortcut_list.h"
 #include "platform/platform.h"
-#include "shortcut_list.h"
 
 #define TODAY_TEXT_UNITS 256
 #define ROW_ICON_CAPACITY 64

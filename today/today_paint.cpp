@@ -1,9 +1,9 @@
 // Painting the strip and acting on taps: the top row with the item icon, the two page tabs and the
 // date; the Main page with the gauges, the alarm, rotation, phone and divert buttons and the
 // operator and profile names; the Applications page with the scrollable shortcut row.
-#include "launch.h"
+#include "../shortcuts/launch.h"
+#include "../shortcuts/shortcut_resolution.h"
 #include "resource.h"
-#include "shortcut_resolution.h"
 #include "today_item.h"
 
 std::int32_t labelWidth = -1;

@@ -1,5 +1,7 @@
 #include "resources/icon_origin.h"
 
+#include "platform/host/icon_source.h"
+
 #include <map>
 
 #include "kernel/machine_context.h"
@@ -39,3 +41,15 @@ void forgetIconOrigin(HICON icon) {
 }
 
 } // namespace platform::resources
+
+namespace platform {
+
+std::optional<IconSource> iconSource(HICON icon) {
+    std::optional<resources::IconOrigin> origin = resources::iconOrigin(icon);
+    if (!origin) {
+        return std::nullopt;
+    }
+    return IconSource{origin->moduleDevicePath, origin->resourceId};
+}
+
+} // namespace platform

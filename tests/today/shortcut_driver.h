@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "gdi/icon_origin.h"
+#include "platform/host/icon_source.h"
 #include "platform/host/utf.h"
 #include "platform/platform.h"
-#include "shortcut_list.h"
-#include "shortcut_resolution.h"
+#include "shortcuts/shortcut_list.h"
+#include "shortcuts/shortcut_resolution.h"
 #include "support/booted_machine.h"
 #include "support/event_lines.h"
 #include "support/registry_values.h"
@@ -35,7 +35,7 @@ inline HMODULE shortcutDriverLibrary = nullptr;
 inline std::string iconName(HICON icon) {
     if (icon == nullptr)
         return "none";
-    std::optional<platform::gdi::IconOrigin> origin = platform::gdi::iconOrigin(icon);
+    std::optional<platform::IconSource> origin = platform::iconSource(icon);
     if (!origin)
         return "unknown";
     return platform::toUtf8(origin->moduleDevicePath) + " " + std::to_string(origin->resourceId);

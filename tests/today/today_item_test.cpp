@@ -5,7 +5,7 @@
 
 #include "device/shell/shell_image.h"
 #include "fake_resident.h"
-#include "hardware/hardware_model.h"
+#include "platform/host/hardware.h"
 #include "today_fixture.h"
 
 namespace {
