@@ -59,6 +59,17 @@ struct HostedItem {
     HWND window = nullptr;
 };
 
+/// The built-in items' font: drawn without smoothing, as the screen's own lines are.
+HFONT builtInItemFont(int pixelHeight, int weight) {
+    LOGFONT font{};
+    font.lfHeight = -pixelHeight;
+    font.lfWeight = weight;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = NONANTIALIASED_QUALITY;
+    lstrcpyn(font.lfFaceName, u"Tahoma", LF_FACESIZE);
+    return CreateFontIndirect(&font);
+}
+
 /// The owner's name from the owner information, empty when there is none.
 std::u16string ownerName() {
     HKEY key = nullptr;
@@ -185,12 +196,12 @@ class TodayWindow {
     void paintBuiltInItems(HDC dc, const RECT& client) const {
         WCHAR date[64] = {};
         GetDateFormat(LOCALE_USER_DEFAULT, DATE_LONGDATE, nullptr, nullptr, date, 64);
-        HFONT bold = programs::createFont(12, FW_BOLD);
+        HFONT bold = builtInItemFont(12, FW_BOLD);
         programs::drawTextLine(dc, date, RECT{6, 0, client.right - 6, kDateItemHeight}, bold, kDateColor,
                                DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         DeleteObject(bold);
         std::u16string owner = ownerName();
-        HFONT normal = programs::createFont(11, FW_NORMAL);
+        HFONT normal = builtInItemFont(11, FW_NORMAL);
         programs::drawTextLine(dc, owner.empty() ? u"Tap here to set owner information" : owner,
                                RECT{6, kDateItemHeight, client.right - 6, kBuiltInItemsHeight}, normal,
                                kTodayText, DT_LEFT | DT_VCENTER | DT_SINGLELINE);

@@ -281,7 +281,11 @@ GifFrames readGif(const fs::path& file) {
 
 TEST_F(ConsoleLookTest, ARecordingHoldsAFrameForEachChangeShownForItsDeviceTime) {
     const fs::path file = m_scratch.path() / "form.gif";
-    ASSERT_EQ(run("boot\nwait 2000\n").status, 0);
+    // Without the Today item the screen keeps to 256 colours, so every frame is stored exactly.
+    ASSERT_EQ(run("reg set \"HKLM\\Software\\Microsoft\\Today\\Items\\Norv Plus\" Enabled dword 0\n"
+                  "boot\nwait 2000\n")
+                  .status,
+              0);
     const ScriptRun result = run("record start \"" + file.string() +
                                  "\"\n"
                                  "wait 1000\n"

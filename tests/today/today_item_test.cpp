@@ -53,27 +53,41 @@ TEST_F(TodayItem, RepaintsWithinOnePeriodOfAPublishedChangeAndNotWhileNothingCha
     boot();
     auto pid = m_machine->launch(u"\\Windows\\norvplus.exe", u"");
     ASSERT_TRUE(pid.ok()) << pid.error();
-    // The resident program's first status cycle, then the screen's refreshes settle.
-    m_machine->runFor(12000);
+    // The resident program's first status cycles and the operator's name from the network, then
+    // the screen's refreshes settle.
+    m_machine->runFor(20000);
     std::size_t steady = eventCount();
     m_machine->runFor(5 * REFRESH_PERIOD_MS);
     EXPECT_TRUE(events(ITEM_REPAINT, steady).empty());
 
+    // What the resident program publishes: it measures the battery at its next status cycle.
+    auto published = [&](const std::u16string& name, DWORD value) {
+        for (int step = 0; step < 200; ++step) {
+            if (testing_support::registryNumber(*m_machine, HKEY_CURRENT_USER, testing_support::NORV_KEY,
+                                                name) == std::optional<DWORD>(value))
+                return true;
+            m_machine->runFor(100);
+        }
+        return false;
+    };
     struct Change {
         const char* what;
         std::function<void()> make;
+        std::u16string value;
+        DWORD number;
     };
     const Change changes[] = {
         {"battery level",
-         [&] { m_machine->execute([] { platform::hardware::hardware().setBatteryPercent(40); }); }},
-        {"phone profile", [&] { setNumber(u"phnProfile", 1); }},
+         [&] { m_machine->execute([] { platform::hardware::hardware().setBatteryPercent(40); }); }, u"BTRY",
+         40},
+        {"phone profile", [&] { setNumber(u"phnProfile", 1); }, u"phnProfile", 1},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
-        std::size_t from = eventCount();
         change.make();
-        // The resident program publishes within a cycle, the screen asks within its period.
-        m_machine->runFor(2 * REFRESH_PERIOD_MS);
+        ASSERT_TRUE(published(change.value, change.number));
+        std::size_t from = eventCount();
+        m_machine->runFor(REFRESH_PERIOD_MS);
         EXPECT_EQ(events(ITEM_REPAINT, from).size(), 1u);
         std::size_t after = eventCount();
         m_machine->runFor(4 * REFRESH_PERIOD_MS);

@@ -135,39 +135,24 @@ TEST_F(TodayTaps, TheRotationButtonTurnsTheScreenAndBack) {
     EXPECT_EQ(m_machine->screenImage().width, 240);
 }
 
-LRESULT phoneDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        platform::logDeviceEvent("phone command " + std::to_string(wParam) + " " + std::to_string(lParam));
-        return 0;
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
-int fakePhoneMain(HINSTANCE instance, LPCWSTR) {
-    WNDCLASS windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = u"MSCprog";
-    RegisterClass(&windowClass);
-    CreateWindowEx(0, u"MSCprog", u"Phone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
-    HWND dialog =
-        CreateWindowEx(0, u"Dialog", u"Phone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
-    SetWindowLongPtr(dialog, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&phoneDialogProc));
-    MSG message = {};
-    while (GetMessage(&message, nullptr, 0, 0) > 0)
-        DispatchMessage(&message);
-    return 0;
-}
-
-TEST_F(TodayTaps, ThePhoneButtonSendsTheDialogItsCommandWhenItExists) {
+TEST_F(TodayTaps, ThePhoneButtonBringsUpThePhonesDialog) {
     bootWithResident();
     query();
-    EXPECT_TRUE(afterTap(120, 38).empty());
-    m_machine->registerBuiltin(u"\\Windows\\fakephone.exe", fakePhoneMain);
-    ASSERT_TRUE(m_machine->launch(u"\\Windows\\fakephone.exe", u"").ok());
-    m_machine->runFor(100);
-    std::vector<std::string> seen = afterTap(120, 38);
-    EXPECT_EQ(seen, std::vector<std::string>{"phone command 22303 0"});
+    // The phone application starts with the shell; its dialog stays hidden until command 22303.
+    HWND dialog = m_machine->findWindow(u"Dialog", u"Phone");
+    ASSERT_NE(dialog, nullptr);
+    auto shown = [&] {
+        for (const platform::WindowInfo& window : m_machine->topLevelWindows()) {
+            if (window.window == dialog)
+                return window.visible;
+        }
+        return false;
+    };
+    ASSERT_FALSE(shown());
+    tap(120, 38);
+    m_machine->runFor(300);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(m_machine->foregroundWindow(), dialog);
 }
 
 // The digit glyphs as the item's bitmap holds them, read from its pixel art.
