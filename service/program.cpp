@@ -14,4 +14,3 @@ void bringToForeground(HWND window) {
     // The lowest bit of the handle asks for the window's owned windows to come along.
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(window) | 1));
 }
-
