@@ -201,6 +201,14 @@ TEST_F(RcTest, FaultsInMenusDialogsAndPicturesNameFileAndLine) {
     }
 }
 
+TEST_F(RcTest, PixelArtLinesOfOtherBlanksAreBlankLines) {
+    // A form feed or vertical tab alone on a line holds no word, like an empty line.
+    write("blanks.px", "palette\n\f\nk 000000\n\v\nimage 1 1\nk\n\f\v \n");
+    write("blanks.rc", "1 ICON \"blanks.px\"\n");
+    RunResult result = runRc("blanks.rc", "blanks.cpp");
+    EXPECT_EQ(result.status, 0) << result.output;
+}
+
 TEST_F(RcTest, ASymbolNamesTheBlobSoThatSeveralCanBeLinkedTogether) {
     write("a.rc", "STRINGTABLE { 1 \"a\" }\n");
     ASSERT_EQ(runRc("a.rc", "a.cpp", "--symbol CalcResources").status, 0);

@@ -118,6 +118,10 @@ std::vector<PixelImage> parsePixelArt(const std::string& fileName, const std::st
             continue;
         }
         std::vector<std::string> parts = words(line);
+        // Blanks other than spaces and tabs (a form feed, a vertical tab) leave no word either.
+        if (parts.empty()) {
+            continue;
+        }
         if (parts[0] == "palette" && parts.size() == 1) {
             inPalette = true;
             continue;
