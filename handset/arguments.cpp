@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "handset/message_table.h"
 #include "handset/numbers.h"
 #include "platform/host/event_log.h"
 #include "platform/host/utf.h"
@@ -18,6 +19,9 @@ platform::Result<std::uint64_t> numberArgument(const Word& word, std::string_vie
 }
 
 platform::Result<UINT> messageArgument(const Word& word) {
+    if (auto known = messageNumber(word.text)) {
+        return *known;
+    }
     auto number = numberArgument(word, "MSG", std::numeric_limits<UINT>::max());
     if (!number) {
         return platform::Error{number.error()};

@@ -42,7 +42,10 @@ Outcome expectRegCommand(CommandContext& context, CommandArguments arguments) {
     if (!path) {
         return Outcome::error(path.error());
     }
-    const std::u16string name = parseValueName(arguments[1]);
+    auto name = parseValueName(arguments[1]);
+    if (!name) {
+        return Outcome::error(name.error());
+    }
     const CommandArguments rest = arguments.subspan(2);
     enum class Wanted { Absent, Present, Value } wanted = Wanted::Value;
     RegValue wantedValue;
@@ -56,7 +59,7 @@ Outcome expectRegCommand(CommandContext& context, CommandArguments arguments) {
         }
         wantedValue = std::move(*value);
     }
-    auto found = RegistryAccess(context.machine).get(*path, name);
+    auto found = RegistryAccess(context.machine).get(*path, *name);
     if (!found) {
         return Outcome::error(found.error());
     }

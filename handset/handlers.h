@@ -73,6 +73,11 @@ Outcome callEndCommand(CommandContext& context, CommandArguments arguments);
 Outcome messengerSignCommand(CommandContext& context, CommandArguments arguments);
 Outcome messengerCredentialsCommand(CommandContext& context, CommandArguments arguments);
 
+// Injected faults.
+Outcome failRegistryWriteCommand(CommandContext& context, CommandArguments arguments);
+Outcome failStartCommand(CommandContext& context, CommandArguments arguments);
+Outcome storageFullCommand(CommandContext& context, CommandArguments arguments);
+
 // Tray.
 Outcome trayCommand(CommandContext& context, CommandArguments arguments);
 Outcome trayClickCommand(CommandContext& context, CommandArguments arguments);

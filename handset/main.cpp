@@ -24,6 +24,7 @@
 #include "handset/command_table.h"
 #include "handset/console.h"
 #include "handset/line_editor.h"
+#include "handset/monkey.h"
 #include "handset/png_writer.h"
 #include "platform/host/event_log.h"
 #include "platform/host/machine.h"
@@ -77,6 +78,9 @@ constexpr std::array kUsages{
           "of device time and write the screen as a PNG file"},
     Usage{"reg", "[--image DIR] get|set|del|list ...",
           "the reg commands on an image, without running its programs"},
+    Usage{"monkey", "--seed S [--hours H]",
+          "random use of a fresh handset for H hours of device time (1 by default); stops on a crash,\n"
+          "a hang or growth; the same seed replays it"},
     Usage{"help", "", "this list, then the console commands"},
     Usage{"--version", "", "the version of this handset"},
 };
@@ -371,6 +375,40 @@ int runRegistry(const std::vector<std::string_view>& arguments) {
     return console.runWords(words, 1) == handset::LineStatus::Done ? 0 : 1;
 }
 
+int runMonkey(const std::vector<std::string_view>& arguments) {
+    constexpr std::array options{OptionSpec{"--seed", "a number"}, OptionSpec{"--hours", "a number"}};
+    const auto parsed = parseArguments("monkey", arguments, options, {});
+    if (!parsed) {
+        return 2;
+    }
+    handset::MonkeyOptions monkey;
+    const auto seed = parsed->values.find("--seed");
+    if (seed == parsed->values.end()) {
+        return badArguments("monkey", "missing --seed");
+    }
+    char* end = nullptr;
+    monkey.seed = std::strtoull(seed->second.c_str(), &end, 10);
+    if (seed->second.empty() || *end != '\0') {
+        return badArguments("monkey", "--seed takes a decimal number");
+    }
+    if (const auto hours = parsed->values.find("--hours"); hours != parsed->values.end()) {
+        monkey.hours = std::strtod(hours->second.c_str(), &end);
+        if (hours->second.empty() || *end != '\0' || !(monkey.hours > 0)) {
+            return badArguments("monkey", "--hours takes a number above 0");
+        }
+    }
+    std::optional<TemporaryFolder> temporary = TemporaryFolder::create();
+    if (!temporary) {
+        std::cerr << "error: cannot make a temporary image folder\n";
+        return 1;
+    }
+    auto machine = bootMachine(temporary->path() / "image", platform::ClockMode::Virtual);
+    if (!machine) {
+        return 1;
+    }
+    return handset::runMonkey(*machine, monkey, std::cout);
+}
+
 int runShot(const std::vector<std::string_view>& arguments) {
     constexpr std::array options{kImageOption, kTraceOption};
     constexpr std::array positional{std::string_view("FILE")};
@@ -398,7 +436,7 @@ int runShot(const std::vector<std::string_view>& arguments) {
     }
     constexpr std::uint64_t kSettleMs = 2000;
     machine->runFor(kSettleMs);
-    platform::Status written = handset::writePng(shotPath, machine->screenImage());
+    platform::Status written = handset::writeScreenshot(shotPath, *imageDir, machine->screenImage());
     if (!written) {
         std::cerr << "error: " << written.error() << '\n';
         return 1;
@@ -429,6 +467,9 @@ int main(int argc, char** argv) {
     }
     if (command == "shot") {
         return runShot(rest);
+    }
+    if (command == "monkey") {
+        return runMonkey(rest);
     }
     if (command == "--version" || command == "version") {
         std::cout << "handset " << HANDSET_VERSION << '\n';

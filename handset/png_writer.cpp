@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -100,6 +101,50 @@ platform::Status writePng(const std::filesystem::path& path, const platform::Scr
         return platform::Error{name + ": cannot write the file: " + why};
     }
     return platform::Ok{};
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The path with its links followed, as far as they exist. A link whose target does not exist
+/// yet still names where a write through it would land, so it is followed by hand.
+fs::path resolved(fs::path path) {
+    std::error_code error;
+    path = fs::absolute(path, error);
+    constexpr int kMaxLinks = 40;
+    for (int i = 0; i < kMaxLinks && fs::is_symlink(fs::symlink_status(path, error)); ++i) {
+        fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            break;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? path.lexically_normal() : canonical;
+}
+
+} // namespace
+
+bool isInsideFolder(const fs::path& path, const fs::path& folder) {
+    const fs::path target = resolved(path);
+    const fs::path root = resolved(folder);
+    auto rootEnd = root.end();
+    // A trailing separator leaves an empty last element that names no folder of its own.
+    if (!root.empty() && root.filename().empty()) {
+        --rootEnd;
+    }
+    auto [rootAt, targetAt] = std::mismatch(root.begin(), rootEnd, target.begin(), target.end());
+    return rootAt == rootEnd;
+}
+
+platform::Status writeScreenshot(const fs::path& path, const fs::path& imageDir,
+                                 const platform::ScreenImage& image) {
+    if (isInsideFolder(path, imageDir)) {
+        return platform::Error{path.string() + ": a screenshot cannot be written inside the image folder " +
+                               imageDir.string()};
+    }
+    return writePng(path, image);
 }
 
 } // namespace handset

@@ -12,4 +12,12 @@ namespace handset {
 /// or written completely is an error naming the path; a file it made is removed again.
 platform::Status writePng(const std::filesystem::path& path, const platform::ScreenImage& image);
 
+/// Whether path, once its links are followed, names imageDir itself or something inside it.
+bool isInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+/// A screenshot of a running image: writePng, refused for a path inside the image folder, which
+/// would overwrite the image's own files (its registry store, the device's files).
+platform::Status writeScreenshot(const std::filesystem::path& path, const std::filesystem::path& imageDir,
+                                 const platform::ScreenImage& image);
+
 } // namespace handset

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "handset/numbers.h"
+#include "handset/registry_path.h"
 #include "platform/host/event_log.h"
 #include "platform/host/utf.h"
 #include "platform/registry.h"
@@ -57,11 +58,11 @@ bool isText(DWORD type) {
 
 } // namespace
 
-std::u16string parseValueName(const Word& word) {
+platform::Result<std::u16string> parseValueName(const Word& word) {
     if (!word.quoted && word.text == "@") {
-        return {};
+        return std::u16string{};
     }
-    return platform::fromUtf8(word.text);
+    return registryName(word.text, "value name");
 }
 
 std::string formatValueName(std::u16string_view name) {

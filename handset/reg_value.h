@@ -21,8 +21,8 @@ struct RegValue {
 };
 
 /// A value name word: a bare `@` is the key's default value (the empty name); a quoted "@" is a
-/// value really named @.
-std::u16string parseValueName(const Word& word);
+/// value really named @. A name holding a NUL or invalid UTF-8 is refused.
+platform::Result<std::u16string> parseValueName(const Word& word);
 /// The name as the console shows it: `@` for the default value, quoted when it would not read
 /// back as the same single word.
 std::string formatValueName(std::u16string_view name);

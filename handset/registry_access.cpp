@@ -1,5 +1,6 @@
 #include "handset/registry_access.h"
 
+#include "platform/errors.h"
 #include "platform/registry.h"
 
 namespace handset {
@@ -7,7 +8,29 @@ namespace handset {
 namespace {
 
 platform::Error apiError(const char* call, LONG code) {
-    return platform::Error{std::string(call) + " failed with error " + std::to_string(code)};
+    std::string text = std::string(call) + " failed";
+    switch (code) {
+    case ERROR_DISK_FULL:
+        text += ": the storage is full";
+        break;
+    case ERROR_CANTWRITE:
+        text += ": the store cannot write";
+        break;
+    default:
+        break;
+    }
+    return platform::Error{text + " (error " + std::to_string(code) + ")"};
+}
+
+/// Commits the store's pending writes and syncs them to the disk, so that what the console then
+/// reports as done survives a kill of the handset. A failed commit keeps the writes pending (they
+/// are still seen by reads), but they are not durable, so the command reports an error.
+platform::Status flushed(HKEY key) {
+    const LONG status = RegFlushKey(key);
+    if (status != ERROR_SUCCESS) {
+        return apiError("RegFlushKey", status);
+    }
+    return platform::Ok{};
 }
 
 /// A key opened for the length of one console command.
@@ -106,7 +129,9 @@ platform::Status RegistryAccess::set(const RegistryPath& path, const std::u16str
                                static_cast<DWORD>(value.data.size()));
         if (status != ERROR_SUCCESS) {
             result = apiError("RegSetValueEx", status);
+            return;
         }
+        result = flushed(key.get());
     });
     return result;
 }
@@ -119,6 +144,11 @@ platform::Result<Deletion> RegistryAccess::deleteValue(const RegistryPath& path,
             return;
         }
         noteDeletion(result, "RegDeleteValue", RegDeleteValue(key.get(), name.c_str()));
+        if (result && *result == Deletion::Deleted) {
+            if (auto status = flushed(key.get()); !status) {
+                result = platform::Error{status.error()};
+            }
+        }
     });
     return result;
 }
@@ -128,8 +158,14 @@ platform::Result<Deletion> RegistryAccess::deleteKey(const RegistryPath& path) {
         return platform::Error{"a registry root cannot be deleted: " + path.text};
     }
     platform::Result<Deletion> result{Deletion::Absent};
-    m_machine.execute(
-        [&] { noteDeletion(result, "RegDeleteKey", RegDeleteKey(path.root, path.subKey.c_str())); });
+    m_machine.execute([&] {
+        noteDeletion(result, "RegDeleteKey", RegDeleteKey(path.root, path.subKey.c_str()));
+        if (result && *result == Deletion::Deleted) {
+            if (auto status = flushed(path.root); !status) {
+                result = platform::Error{status.error()};
+            }
+        }
+    });
     return result;
 }
 

@@ -31,11 +31,14 @@ class RegistryAccess {
 
     /// The value, or nothing when the key or the value does not exist.
     platform::Result<std::optional<RegValue>> get(const RegistryPath& path, const std::u16string& name);
-    /// Writes the value, creating the key and its missing parents. The store makes it durable by
-    /// its own grouping of writes, and at the latest when the machine shuts down.
+    /// Writes the value, creating the key and its missing parents, then commits and syncs the
+    /// store: on success the value survives a kill of the handset. A write the store refuses (a
+    /// full storage) or a commit that fails is an error naming the call and the reason.
     platform::Status set(const RegistryPath& path, const std::u16string& name, const RegValue& value);
+    /// Deletes the value, then commits and syncs the store as set does.
     platform::Result<Deletion> deleteValue(const RegistryPath& path, const std::u16string& name);
-    /// Deletes the key with its subkeys and values; a root cannot be deleted.
+    /// Deletes the key with its subkeys and values, then commits and syncs the store; a root
+    /// cannot be deleted.
     platform::Result<Deletion> deleteKey(const RegistryPath& path);
     /// The key's subkeys and values, or nothing when the key does not exist.
     platform::Result<std::optional<KeyListing>> list(const RegistryPath& path);

@@ -18,7 +18,11 @@ Outcome regGetCommand(CommandContext& context, CommandArguments arguments) {
     if (!path) {
         return Outcome::error(path.error());
     }
-    auto value = RegistryAccess(context.machine).get(*path, parseValueName(arguments[1]));
+    auto name = parseValueName(arguments[1]);
+    if (!name) {
+        return Outcome::error(name.error());
+    }
+    auto value = RegistryAccess(context.machine).get(*path, *name);
     if (!value) {
         return Outcome::error(value.error());
     }
@@ -31,16 +35,19 @@ Outcome regSetCommand(CommandContext& context, CommandArguments arguments) {
     if (!path) {
         return Outcome::error(path.error());
     }
+    auto name = parseValueName(arguments[1]);
+    if (!name) {
+        return Outcome::error(name.error());
+    }
     auto value = parseTypedValue(arguments.subspan(2));
     if (!value) {
         return Outcome::error(value.error());
     }
-    const std::u16string name = parseValueName(arguments[1]);
-    auto status = RegistryAccess(context.machine).set(*path, name, *value);
+    auto status = RegistryAccess(context.machine).set(*path, *name, *value);
     if (!status) {
         return Outcome::error(status.error());
     }
-    context.out << "set " << listLine(name, *value) << '\n';
+    context.out << "set " << listLine(*name, *value) << '\n';
     return Outcome::done();
 }
 
@@ -59,12 +66,15 @@ Outcome regDelCommand(CommandContext& context, CommandArguments arguments) {
                     << '\n';
         return Outcome::done();
     }
-    const std::u16string name = parseValueName(arguments[1]);
-    auto deletion = registry.deleteValue(*path, name);
+    auto name = parseValueName(arguments[1]);
+    if (!name) {
+        return Outcome::error(name.error());
+    }
+    auto deletion = registry.deleteValue(*path, *name);
     if (!deletion) {
         return Outcome::error(deletion.error());
     }
-    context.out << (*deletion == Deletion::Deleted ? "deleted " + formatValueName(name)
+    context.out << (*deletion == Deletion::Deleted ? "deleted " + formatValueName(*name)
                                                    : std::string("absent"))
                 << '\n';
     return Outcome::done();

@@ -30,6 +30,19 @@ bool sameAscii(std::string_view a, std::string_view b) {
 
 } // namespace
 
+platform::Result<std::u16string> registryName(std::string_view text, std::string_view what) {
+    if (text.find('\0') != std::string_view::npos) {
+        return platform::Error{std::string(what) + " holds a NUL character"};
+    }
+    std::u16string name = platform::fromUtf8(text);
+    // Decoding turns every malformed sequence (overlong forms, surrogates, cut sequences) into a
+    // replacement character, so only valid UTF-8 encodes back to the same bytes.
+    if (platform::toUtf8(name) != text) {
+        return platform::Error{std::string(what) + " is not valid UTF-8"};
+    }
+    return name;
+}
+
 platform::Result<RegistryPath> parseRegistryPath(std::string_view text) {
     const std::array<RootName, 3> roots{{
         {"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
@@ -66,9 +79,13 @@ platform::Result<RegistryPath> parseRegistryPath(std::string_view text) {
             start = end + 1;
         }
     }
+    auto subKey = registryName(keyText, "registry path");
+    if (!subKey) {
+        return platform::Error{subKey.error()};
+    }
     RegistryPath path;
     path.root = found->root;
-    path.subKey = platform::fromUtf8(keyText);
+    path.subKey = std::move(*subKey);
     path.text = std::string(found->shortName);
     if (!keyText.empty()) {
         path.text += '\\';

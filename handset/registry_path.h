@@ -18,8 +18,14 @@ struct RegistryPath {
     std::string text;
 };
 
+/// A key or value name from console text as the registry takes it: refused when it holds a NUL
+/// (the registry would stop reading the name there and reach another key or value) or is not
+/// valid UTF-8 (its bytes would turn into replacement characters, again another name). what names
+/// the word in the error.
+platform::Result<std::u16string> registryName(std::string_view text, std::string_view what);
+
 /// Roots compare without regard to case; empty key names (`A\\B`) are malformed; one trailing `\`
-/// is allowed.
+/// is allowed; a NUL or invalid UTF-8 in the key path is malformed.
 platform::Result<RegistryPath> parseRegistryPath(std::string_view text);
 
 } // namespace handset

@@ -55,7 +55,8 @@ platform::Result<std::uint32_t> colorArgument(const Word& word) {
 
 Outcome shotCommand(CommandContext& context, CommandArguments arguments) {
     const std::filesystem::path path = arguments[0].text;
-    platform::Status written = writePng(path, context.machine.screenImage());
+    platform::Status written =
+        writeScreenshot(path, context.machine.config().imageDir, context.machine.screenImage());
     if (!written) {
         return Outcome::error(written.error());
     }

@@ -1,9 +1,11 @@
 // Commands on windows, messages, buttons and the event log.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "handset/arguments.h"
 #include "handset/handlers.h"
+#include "handset/message_table.h"
 #include "platform/host/event_log.h"
 #include "platform/host/utf.h"
 #include "platform/user.h"
@@ -30,16 +32,39 @@ struct MessageArguments {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    /// The text lParam points to, for a WM_SETTEXT sent with one.
+    std::optional<std::u16string> text;
 };
 
-/// MSG [WPARAM [LPARAM]] after the class word.
-platform::Result<MessageArguments> messageArguments(CommandArguments arguments) {
+enum class Delivery { Post, Send };
+
+std::string pointerMessageRefusal(UINT message, Delivery delivery) {
+    std::string what = pointerRefusal(message, 0, 0).value_or(messageName(message));
+    if (message == WM_SETTEXT) {
+        what += delivery == Delivery::Send
+                    ? " (send CLASS WM_SETTEXT \"TEXT\" sends a text)"
+                    : " (send CLASS WM_SETTEXT \"TEXT\" sends a text; a text cannot be posted)";
+    }
+    return what;
+}
+
+/// MSG [WPARAM [LPARAM]] after the class word; for a send of WM_SETTEXT, MSG "TEXT". A message
+/// known to carry a pointer is refused unless its pointers are null where that is allowed.
+platform::Result<MessageArguments> messageArguments(CommandArguments arguments, Delivery delivery) {
     MessageArguments parsed;
     auto message = messageArgument(arguments[1]);
     if (!message) {
         return platform::Error{message.error()};
     }
     parsed.message = *message;
+    if (parsed.message == WM_SETTEXT && delivery == Delivery::Send && arguments.size() == 3) {
+        parsed.text = platform::fromUtf8(arguments[2].text);
+        return parsed;
+    }
+    // A pointer that is never null is refused whatever the words after MSG are.
+    if (pointerUse(parsed.message) == PointerUse::LParam) {
+        return platform::Error{pointerMessageRefusal(parsed.message, delivery)};
+    }
     if (arguments.size() > 2) {
         auto wParam = parameterArgument(arguments[2], "WPARAM");
         if (!wParam) {
@@ -54,6 +79,9 @@ platform::Result<MessageArguments> messageArguments(CommandArguments arguments) 
         }
         parsed.lParam = static_cast<LPARAM>(*lParam);
     }
+    if (auto refusal = pointerRefusal(parsed.message, parsed.wParam, parsed.lParam)) {
+        return platform::Error{*refusal};
+    }
     return parsed;
 }
 
@@ -64,8 +92,8 @@ struct AddressedMessage {
 
 /// CLASS MSG [WPARAM [LPARAM]]: the message and the window it goes to.
 platform::Result<AddressedMessage> addressedMessage(const platform::Machine& machine,
-                                                    CommandArguments arguments) {
-    auto message = messageArguments(arguments);
+                                                    CommandArguments arguments, Delivery delivery) {
+    auto message = messageArguments(arguments, delivery);
     if (!message) {
         return platform::Error{message.error()};
     }
@@ -98,7 +126,7 @@ Outcome closeCommand(CommandContext& context, CommandArguments arguments) {
 }
 
 Outcome postCommand(CommandContext& context, CommandArguments arguments) {
-    auto addressed = addressedMessage(context.machine, arguments);
+    auto addressed = addressedMessage(context.machine, arguments, Delivery::Post);
     if (!addressed) {
         return Outcome::error(addressed.error());
     }
@@ -112,13 +140,15 @@ Outcome postCommand(CommandContext& context, CommandArguments arguments) {
 }
 
 Outcome sendCommand(CommandContext& context, CommandArguments arguments) {
-    auto addressed = addressedMessage(context.machine, arguments);
+    auto addressed = addressedMessage(context.machine, arguments, Delivery::Send);
     if (!addressed) {
         return Outcome::error(addressed.error());
     }
     const HWND window = addressed->window;
     const MessageArguments& message = addressed->message;
-    auto result = context.machine.send(window, message.message, message.wParam, message.lParam);
+    auto result = message.text
+                      ? context.machine.sendText(window, message.message, message.wParam, *message.text)
+                      : context.machine.send(window, message.message, message.wParam, message.lParam);
     if (!result) {
         return Outcome::error("send: " + result.error());
     }

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     clang-format clang-tidy
     imagemagick
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -38,6 +38,12 @@ bool removeHandle(HANDLE handle) {
     return handleTable().erase(reinterpret_cast<std::uintptr_t>(handle));
 }
 
+std::size_t openHandleCount() {
+    std::size_t count = 0;
+    handleTable().forEach([&](std::uintptr_t, HandleEntry&) { ++count; });
+    return count;
+}
+
 void closeHandlesOfProcess(DWORD pid) {
     std::vector<std::uintptr_t> owned;
     handleTable().forEach([&](std::uintptr_t handle, HandleEntry& entry) {

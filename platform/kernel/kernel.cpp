@@ -190,13 +190,25 @@ std::variant<std::shared_ptr<Process>, DWORD> Kernel::createProcess(std::u16stri
         return static_cast<DWORD>(ERROR_INVALID_PARAMETER);
     }
     std::u16string devicePath = devicePathFor(pathOrName);
-    auto created = startProcess(devicePath, commandLine);
+    auto created =
+        m_failingStarts.contains(foldCase(devicePath))
+            ? std::variant<std::shared_ptr<Process>, DWORD>{static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)}
+            : startProcess(devicePath, commandLine);
     if (auto* error = std::get_if<DWORD>(&created)) {
         // A program that could not be started is worth seeing as much as one that was.
         m_events.add("start failed " + toUtf8(devicePath) + " " + platform::quoted(toUtf8(commandLine)) +
                      " error " + std::to_string(*error));
     }
     return created;
+}
+
+void Kernel::setStartFails(std::u16string_view pathOrName, bool fails) {
+    std::u16string key = foldCase(devicePathFor(pathOrName));
+    if (fails) {
+        m_failingStarts.insert(std::move(key));
+    } else {
+        m_failingStarts.erase(key);
+    }
 }
 
 std::variant<std::shared_ptr<Process>, DWORD> Kernel::startProcess(const std::u16string& devicePath,

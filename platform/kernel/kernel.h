@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ class Kernel {
                                                                 std::u16string_view commandLine);
     std::shared_ptr<SimThread> createThread(const std::shared_ptr<Process>& process,
                                             std::function<DWORD()> body);
+    /// A fault for tests and the console: while set, every start of the program (by device path
+    /// or bare name, as createProcess takes it) fails with ERROR_NOT_ENOUGH_MEMORY.
+    void setStartFails(std::u16string_view pathOrName, bool fails);
     /// Ends a process from outside its threads: its threads unwind at their next blocking call.
     void terminate(Process& process, DWORD exitCode);
 
@@ -94,7 +98,8 @@ class Kernel {
     EventLog& m_events;
     std::unique_ptr<Scheduler> m_scheduler;
     Hooks m_hooks;
-    std::int64_t m_unixOffsetMs = 0; // device wall clock minus uptime
+    std::set<std::u16string> m_failingStarts; // device paths, case folded
+    std::int64_t m_unixOffsetMs = 0;          // device wall clock minus uptime
     struct Builtin {
         BuiltinEntry entry;
         std::span<const std::uint8_t> resources;

@@ -1,6 +1,7 @@
 // Kernel objects and the handle table behind HANDLE.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/types.h"
@@ -32,5 +33,7 @@ template <typename T> std::shared_ptr<T> lookupHandleAs(HANDLE handle) {
 }
 /// Removes a handle; false when it was not valid.
 bool removeHandle(HANDLE handle);
+/// How many kernel handles of the calling code's machine are open.
+std::size_t openHandleCount();
 
 } // namespace platform::kernel

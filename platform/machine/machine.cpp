@@ -314,6 +314,25 @@ bool Machine::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 Result<LRESULT> Machine::send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return sendMessage(window, message, wParam, lParam, std::nullopt);
+}
+
+Result<LRESULT> Machine::sendText(HWND window, UINT message, WPARAM wParam, std::u16string_view text) {
+    return sendMessage(window, message, wParam, 0, text);
+}
+
+Result<LRESULT> Machine::sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     const std::optional<std::u16string_view>& text) {
+    // The text goes into the queued message before the device runs again, so the window only
+    // ever sees the copy that lives as long as the message.
+    auto queue = [&](user::Window& target) {
+        auto sent = user::queueSent(target, message, wParam, lParam);
+        if (text) {
+            sent->text = std::u16string(*text);
+            sent->lParam = reinterpret_cast<LPARAM>(sent->text.c_str());
+        }
+        return sent;
+    };
     std::optional<Result<LRESULT>> outcome;
     auto work = [&] {
         user::Window* target = m_impl->windows->find(window);
@@ -321,7 +340,7 @@ Result<LRESULT> Machine::send(HWND window, UINT message, WPARAM wParam, LPARAM l
             outcome = Error{"no such window"};
             return;
         }
-        auto sent = user::queueSent(*target, message, wParam, lParam);
+        auto sent = queue(*target);
         kernel::Scheduler& scheduler = m_impl->scheduler();
         std::uint64_t bound = scheduler.nowMs() + kSendAnswerBoundMs;
         while (!sent->done) {
@@ -350,7 +369,7 @@ Result<LRESULT> Machine::send(HWND window, UINT message, WPARAM wParam, LPARAM l
         execute([&] {
             target = m_impl->windows->find(window);
             if (target && target->thread) {
-                sent = user::queueSent(*target, message, wParam, lParam);
+                sent = queue(*target);
             }
         });
         if (!sent) {

@@ -337,14 +337,39 @@ BOOL TranslateMessage(const MSG* message) {
     return message && (message->message == WM_KEYDOWN || message->message == WM_KEYUP) ? TRUE : FALSE;
 }
 
+namespace {
+
+/// The procedure SetTimer registered on the calling thread for the timer a WM_TIMER names, or
+/// nothing: a WM_TIMER's lParam is only ever called when it is that procedure, so a message posted
+/// with any other number there cannot make the dispatch jump to it.
+TIMERPROC registeredTimerProcedure(const MSG& message) {
+    SimThread* self = Scheduler::current();
+    if (!self || !message.lParam) {
+        return nullptr;
+    }
+    for (const Timer& timer : WindowManager::queueOf(*self).timers) {
+        if (timer.window == message.hwnd && timer.id == message.wParam && timer.procedure &&
+            reinterpret_cast<LPARAM>(timer.procedure) == message.lParam) {
+            return timer.procedure;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 LRESULT DispatchMessage(const MSG* message) {
-    if (!message || !message->hwnd) {
+    if (!message) {
         return 0;
     }
     traceMessage("dispatch", message->hwnd, message->message, message->wParam, message->lParam);
-    if (message->message == WM_TIMER && message->lParam) {
-        auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
-        procedure(message->hwnd, WM_TIMER, message->wParam, message->time);
+    if (message->message == WM_TIMER) {
+        if (TIMERPROC procedure = registeredTimerProcedure(*message)) {
+            procedure(message->hwnd, WM_TIMER, message->wParam, message->time);
+            return 0;
+        }
+    }
+    if (!message->hwnd) {
         return 0;
     }
     return callWindowProcedure(message->hwnd, message->message, message->wParam, message->lParam);

@@ -84,6 +84,9 @@ struct SentMessage {
     LPARAM lParam = 0;
     LRESULT result = 0;
     bool done = false;
+    /// Text the lParam points to, for a message sent from outside the device (the console's
+    /// WM_SETTEXT): kept with the message, so it lives as long as the message may be read.
+    std::u16string text;
 };
 
 struct Timer {

@@ -105,6 +105,21 @@ TEST_F(HandsetCommandTest, ADamagedRegistryStoreFailsTheBoot) {
     EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
 }
 
+TEST_F(HandsetCommandTest, ShotRefusesToWriteIntoTheImageItBoots) {
+    const fs::path image = m_folder / "image";
+    ASSERT_EQ(handset("reg --image '" + image.string() + "' set 'HKCU\\A' B dword 1").status, 0);
+    const fs::path store = device::registryStorePath(image);
+    const auto storeSize = fs::file_size(store);
+    ProgramRun run = handset("shot '" + store.string() + "' --image '" + image.string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("inside the image folder"), std::string::npos) << run.err;
+    EXPECT_EQ(fs::file_size(store), storeSize);
+    // The image still boots and keeps its value.
+    run = handset("reg --image '" + image.string() + "' get 'HKCU\\A' B");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "REG_DWORD 0x00000001 (1)\n");
+}
+
 TEST_F(HandsetCommandTest, HelpListsTheConsoleCommands) {
     const ProgramRun run = handset("help");
     EXPECT_EQ(run.status, 0);

@@ -103,4 +103,37 @@ TEST(KillDurability, SettingsSavedJustBeforeASigkillSurviveTheNextBoot) {
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+TEST(KillDurability, ARegSetOrDelThatPrintedSurvivesASigkillRightAfter) {
+    testing_support::TemporaryFolder folder;
+    const std::string image = (folder.path() / "image").string();
+    constexpr int kKills = 6;
+    for (int i = 0; i < kKills; ++i) {
+        RunningHandset handset(image);
+        const std::string name = "V" + std::to_string(i);
+        handset.send("reg set HKCU\\Software\\Kill " + name + " dword " + std::to_string(i + 1));
+        ASSERT_TRUE(handset.waitFor("set " + name));
+        if (i > 0) {
+            // The delete's answer, whichever it is: "absent" would mean the last set was lost.
+            handset.send("reg del HKCU\\Software\\Kill V" + std::to_string(i - 1));
+            ASSERT_TRUE(handset.waitFor(""));
+        }
+        handset.killHard();
+    }
+    // Only the last value is left: every set and every delete that printed was kept.
+    const std::string listing = (folder.path() / "listing.txt").string();
+    const std::string command =
+        std::string(HANDSET_BINARY) + " reg --image " + image + " list 'HKCU\\Software\\Kill' >" + listing;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    FILE* file = std::fopen(listing.c_str(), "r");
+    ASSERT_TRUE(file);
+    char buffer[256] = {};
+    std::string text;
+    while (std::fgets(buffer, sizeof buffer, file)) {
+        text += buffer;
+    }
+    std::fclose(file);
+    EXPECT_EQ(text, "V" + std::to_string(kKills - 1) + " REG_DWORD 0x0000000" + std::to_string(kKills) +
+                        " (" + std::to_string(kKills) + ")\n");
+}
+
 } // namespace

@@ -123,4 +123,40 @@ TEST_F(ScreenCommandsTest, AFileThatCannotBeWrittenIsAnErrorNamingThePath) {
     EXPECT_FALSE(empty.ok());
 }
 
+TEST_F(ScreenCommandsTest, AShotIsNeverWrittenInsideTheImageFolder) {
+    const fs::path image = machine.image();
+    const fs::path store = image / "registry.db";
+    ASSERT_TRUE(fs::exists(store));
+    const auto storeSize = fs::file_size(store);
+    // A link outside the image that points into it, even at a file not made yet.
+    fs::create_symlink(store, folder.path() / "store-link.png");
+    fs::create_symlink(image / "files" / "new.png", folder.path() / "dangling-link.png");
+    fs::create_directory_symlink(image, folder.path() / "image-link");
+    const std::vector<fs::path> refused{
+        store,
+        image / "files" / "screen.png",
+        image / "files" / ".." / "registry.db",
+        image,
+        folder.path() / "store-link.png",
+        folder.path() / "dangling-link.png",
+        folder.path() / "image-link" / "shot.png",
+    };
+    for (const fs::path& path : refused) {
+        SCOPED_TRACE(path.string());
+        ScriptRun shot = run("shot \"" + path.string() + "\"\n");
+        EXPECT_EQ(shot.status, 1);
+        EXPECT_NE(shot.err.find("inside the image folder"), std::string::npos) << shot.err;
+    }
+    EXPECT_EQ(fs::file_size(store), storeSize);
+    EXPECT_FALSE(fs::exists(image / "files" / "screen.png"));
+    EXPECT_FALSE(fs::exists(image / "files" / "new.png"));
+
+    // A folder beside the image whose name starts the same is not inside it.
+    const fs::path beside = image.string() + "-shots";
+    fs::create_directory(beside);
+    ScriptRun shot = run("shot \"" + (beside / "screen.png").string() + "\"\n");
+    EXPECT_EQ(shot.status, 0) << shot.err;
+    EXPECT_TRUE(fs::exists(beside / "screen.png"));
+}
+
 } // namespace

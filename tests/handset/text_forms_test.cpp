@@ -209,7 +209,9 @@ TEST(RegValueFormat, ValueNamesReadBackAsTheSameWord) {
         auto words = handset::tokenize("x " + handset::formatValueName(name));
         ASSERT_TRUE(words.ok());
         ASSERT_EQ(words->size(), 2u);
-        EXPECT_EQ(handset::parseValueName((*words)[1]), name);
+        auto parsed = handset::parseValueName((*words)[1]);
+        ASSERT_TRUE(parsed.ok());
+        EXPECT_EQ(*parsed, name);
     }
 }
 

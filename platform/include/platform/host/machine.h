@@ -102,6 +102,10 @@ class PLATFORM_API Machine {
     /// Sends a message and runs the device until the window has answered. Fails when the window
     /// goes away or the device falls idle without answering.
     Result<LRESULT> send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    /// Sends a message whose lParam points to a terminated text (WM_SETTEXT), as send does. The
+    /// text is copied and kept with the message until the window has read it, even when the send
+    /// gives up waiting for the answer.
+    Result<LRESULT> sendText(HWND window, UINT message, WPARAM wParam, std::u16string_view text);
     /// Taps the button with that text (ignoring '&') in the foreground window.
     Status clickButton(std::u16string_view text);
 
@@ -122,6 +126,8 @@ class PLATFORM_API Machine {
 
   private:
     explicit Machine(std::unique_ptr<Impl> impl);
+    Result<LRESULT> sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                const std::optional<std::u16string_view>& text);
     std::unique_ptr<Impl> m_impl;
 };
 
