@@ -18,6 +18,16 @@ platform::Result<std::uint64_t> numberArgument(const Word& word, std::string_vie
     return *number;
 }
 
+platform::Result<bool> switchArgument(const Word& word) {
+    if (word.text == "on") {
+        return true;
+    }
+    if (word.text == "off") {
+        return false;
+    }
+    return platform::Error{"expected on or off: " + word.text};
+}
+
 platform::Result<UINT> messageArgument(const Word& word) {
     if (auto known = messageNumber(word.text)) {
         return *known;

@@ -16,6 +16,8 @@ namespace handset {
 
 platform::Result<std::uint64_t> numberArgument(const Word& word, std::string_view what,
                                                std::uint64_t max = UINT64_MAX);
+/// on (true) or off (false).
+platform::Result<bool> switchArgument(const Word& word);
 /// A message number, or the name of a message the console knows (WM_CLOSE, WM_SETTEXT...).
 platform::Result<UINT> messageArgument(const Word& word);
 /// A WPARAM or LPARAM: a number, or a negative decimal number stored as its two's complement.

@@ -11,21 +11,6 @@
 
 namespace handset {
 
-namespace {
-
-/// on or off.
-platform::Result<bool> onOff(const Word& word) {
-    if (word.text == "on") {
-        return true;
-    }
-    if (word.text == "off") {
-        return false;
-    }
-    return platform::Error{"expected on or off: " + word.text};
-}
-
-} // namespace
-
 Outcome failRegistryWriteCommand(CommandContext& context, CommandArguments arguments) {
     auto count = numberArgument(arguments[0], "N", std::numeric_limits<int>::max());
     if (!count) {
@@ -43,7 +28,7 @@ Outcome failRegistryWriteCommand(CommandContext& context, CommandArguments argum
 Outcome failStartCommand(CommandContext& context, CommandArguments arguments) {
     bool fails = true;
     if (arguments.size() > 1) {
-        auto on = onOff(arguments[1]);
+        auto on = switchArgument(arguments[1]);
         if (!on) {
             return Outcome::error(on.error());
         }
@@ -59,7 +44,7 @@ Outcome failStartCommand(CommandContext& context, CommandArguments arguments) {
 }
 
 Outcome storageFullCommand(CommandContext& context, CommandArguments arguments) {
-    auto full = onOff(arguments[0]);
+    auto full = switchArgument(arguments[0]);
     if (!full) {
         return Outcome::error(full.error());
     }

@@ -20,17 +20,6 @@ namespace {
 using platform::hardware::ConnectionKind;
 using platform::hardware::ConnectionPhase;
 
-/// on or off.
-platform::Result<bool> switchArgument(const Word& word) {
-    if (word.text == "on") {
-        return true;
-    }
-    if (word.text == "off") {
-        return false;
-    }
-    return platform::Error{"expected on or off: " + word.text};
-}
-
 /// A TOTAL FREE pair, FREE being no more than TOTAL.
 struct Figures {
     std::uint64_t total;

@@ -141,10 +141,10 @@ class Child {
     std::string m_partial;
 };
 
-/// Runs a command and returns its standard output; status receives its exit status.
+/// Runs a command and returns its standard output and error; status receives its exit status.
 std::string capture(const std::string& command, int& status) {
     std::string out;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) {
         status = -1;
         return out;
@@ -187,13 +187,15 @@ bool storeIsSound(const fs::path& store) {
 
 constexpr const char* kKey = "HKCU\\Software\\KillTest";
 
-/// The numbers of the values K<n> the image holds, or nothing when the image does not boot.
-std::optional<std::set<int>> valuesIn(const Options& options, const fs::path& image) {
+/// The numbers of the values K<n> the image holds, or nothing (with the reason) when the image
+/// does not boot.
+std::optional<std::set<int>> valuesIn(const Options& options, const fs::path& image, std::string& why) {
     int status = 0;
     const std::string listing = capture(quotedForShell(options.handset) + " reg --image " +
                                             quotedForShell(image.string()) + " list " + quotedForShell(kKey),
                                         status);
     if (status != 0) {
+        why = "the image does not boot (status " + std::to_string(status) + "): " + listing;
         return std::nullopt;
     }
     std::set<int> found;
@@ -229,10 +231,11 @@ void busyKill(const Options& options, const fs::path& image, int delayMs, int& n
     ++figures.kills;
 
     const fs::path store = image / "registry.db";
-    auto values = storeIsSound(store) ? valuesIn(options, image) : std::nullopt;
+    std::string why = "the store fails SQLite's integrity check";
+    auto values = storeIsSound(store) ? valuesIn(options, image, why) : std::nullopt;
     if (!values) {
         ++figures.damaged;
-        std::cerr << "damaged store after a kill at " << delayMs << " ms: " << store << '\n';
+        std::cerr << "damaged store after a kill at " << delayMs << " ms: " << store << ": " << why << '\n';
         return;
     }
     for (int n : acknowledged) {
@@ -301,6 +304,8 @@ Options parseOptions(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A killed child's input pipe is closed; writing to it must fail, not end the harness.
+    signal(SIGPIPE, SIG_IGN);
     Options options = parseOptions(argc, argv);
     bool ownFolder = false;
     if (options.folder.empty()) {
