@@ -187,12 +187,13 @@ bool storeIsSound(const fs::path& store) {
 
 constexpr const char* kKey = "HKCU\\Software\\KillTest";
 
-/// The numbers of the values K<n> the image holds, or nothing (with the reason) when the image
-/// does not boot.
-std::optional<std::set<int>> valuesIn(const Options& options, const fs::path& image, std::string& why) {
+/// The numbers of the values K<n> the image holds under key, or nothing (with the reason) when
+/// the image does not boot.
+std::optional<std::set<int>> valuesIn(const Options& options, const fs::path& image, const std::string& key,
+                                      std::string& why) {
     int status = 0;
     const std::string listing = capture(quotedForShell(options.handset) + " reg --image " +
-                                            quotedForShell(image.string()) + " list " + quotedForShell(kKey),
+                                            quotedForShell(image.string()) + " list " + quotedForShell(key),
                                         status);
     if (status != 0) {
         why = "the image does not boot (status " + std::to_string(status) + "): " + listing;
@@ -208,13 +209,15 @@ std::optional<std::set<int>> valuesIn(const Options& options, const fs::path& im
     return found;
 }
 
-/// A busy run killed after delayMs: the resident program runs and values are written one by one.
-void busyKill(const Options& options, const fs::path& image, int delayMs, int& nextValue,
+/// A busy run killed after delayMs: the resident program runs and values are written one by one,
+/// under a key of the run's own so that checking them stays quick as the image fills.
+void busyKill(const Options& options, const fs::path& image, int run, int delayMs, int& nextValue,
               std::set<int>& acknowledged, Figures& figures) {
+    const std::string key = std::string(kKey) + "\\R" + std::to_string(run);
     Child child(options.handset, image);
     std::string input = "launch \"\\Windows\\norvplus.exe\"\n";
     for (int i = 0; i < 4000; ++i) {
-        input += "reg set " + std::string(kKey) + " K" + std::to_string(nextValue + i) + " dword " +
+        input += "reg set " + key + " K" + std::to_string(nextValue + i) + " dword " +
                  std::to_string(nextValue + i) + "\n";
         if (i % 8 == 7) {
             input += "wait 20\n";
@@ -232,7 +235,7 @@ void busyKill(const Options& options, const fs::path& image, int delayMs, int& n
 
     const fs::path store = image / "registry.db";
     std::string why = "the store fails SQLite's integrity check";
-    auto values = storeIsSound(store) ? valuesIn(options, image, why) : std::nullopt;
+    auto values = storeIsSound(store) ? valuesIn(options, image, key, why) : std::nullopt;
     if (!values) {
         ++figures.damaged;
         std::cerr << "damaged store after a kill at " << delayMs << " ms: " << store << ": " << why << '\n';
@@ -244,7 +247,6 @@ void busyKill(const Options& options, const fs::path& image, int delayMs, int& n
             std::cerr << "lost write K" << n << " after a kill at " << delayMs << " ms\n";
         }
     }
-    // What was checked once need not be checked again, as nothing deletes it.
     acknowledged.clear();
 }
 
@@ -329,7 +331,7 @@ int main(int argc, char** argv) {
             creationKill(options, options.folder / ("created" + std::to_string(i)),
                          static_cast<int>(random() % 600), figures);
         } else {
-            busyKill(options, busyImage, 300 + static_cast<int>(random() % 1500), nextValue, acknowledged,
+            busyKill(options, busyImage, i, 300 + static_cast<int>(random() % 1500), nextValue, acknowledged,
                      figures);
         }
     }
