@@ -48,7 +48,7 @@ constexpr UINT kRefreshPeriodMs = 2000;
 constexpr int kDateItemHeight = 22;
 constexpr int kOwnerItemHeight = 20;
 constexpr int kBuiltInItemsHeight = kDateItemHeight + kOwnerItemHeight;
-constexpr int kOwnerNameUnits = 36;
+constexpr std::size_t kOwnerNameUnits = 36;
 
 /// A custom item the screen hosts: its registry entry, its record (whose address the item keeps
 /// for the screen's lifetime), its library and its window.
@@ -80,7 +80,7 @@ std::u16string ownerName() {
     DWORD size = sizeof(owner);
     std::u16string name;
     if (RegQueryValueEx(key, u"Owner", nullptr, nullptr, owner, &size) == ERROR_SUCCESS) {
-        for (int i = 0; i < kOwnerNameUnits && 2 * i + 1 < static_cast<int>(size); ++i) {
+        for (std::size_t i = 0; i < kOwnerNameUnits && 2 * i + 1 < size; ++i) {
             char16_t unit = static_cast<char16_t>(owner[2 * i] | (owner[2 * i + 1] << 8));
             if (unit == 0) {
                 break;
