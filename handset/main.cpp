@@ -2,6 +2,7 @@
 // or edits an image's registry.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "device/image.h"
@@ -33,11 +35,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A folder made for one run and removed with everything in it at the end.
+/// A folder made for one run and removed with everything in it at the end. Its name carries the
+/// process id ("handset-PID-XXXXXX"), so that what a killed run left behind is recognised and
+/// removed by the next run: only folders of that form whose process no longer exists.
 class TemporaryFolder {
   public:
     static std::optional<TemporaryFolder> create() {
-        std::string pattern = (fs::temp_directory_path() / "handset-XXXXXX").string();
+        removeLeftovers();
+        std::string pattern =
+            (fs::temp_directory_path() / ("handset-" + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) {
             return std::nullopt;
         }
@@ -55,6 +61,23 @@ class TemporaryFolder {
 
   private:
     explicit TemporaryFolder(fs::path path) : m_path(std::move(path)) {}
+
+    static void removeLeftovers() {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), error)) {
+            std::string name = entry.path().filename().string();
+            std::size_t dash = name.find('-', 8);
+            if (name.rfind("handset-", 0) != 0 || dash == std::string::npos || dash == 8 ||
+                name.find_first_not_of("0123456789", 8) != dash || !entry.is_directory(error)) {
+                continue;
+            }
+            long owner = std::strtol(name.substr(8, dash - 8).c_str(), nullptr, 10);
+            if (owner > 0 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) {
+                fs::remove_all(entry.path(), error);
+            }
+        }
+    }
+
     fs::path m_path;
 };
 
