@@ -13,6 +13,21 @@ namespace {
 
 thread_local SimThread* t_current = nullptr;
 
+// How long a waiter spins for the CPU before it sleeps. A thread woken for something it handles at
+// once gives the CPU back within this; a longer slice is worth the host's wake-up, and a longer spin
+// would take a core from the busy host threads of a loaded machine.
+constexpr auto kSpinBound = std::chrono::microseconds(5);
+// Spin iterations between two looks at the host clock.
+constexpr int kSpinsPerClockRead = 32;
+
+void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 } // namespace
 
 SimThread::SimThread(DWORD id, std::shared_ptr<Process> process, std::function<DWORD()> body)
@@ -36,7 +51,8 @@ void SimThread::requestKill() {
 
 Scheduler::Scheduler(ClockMode mode, FinishHook onThreadFinished, MachineContext& context)
     : m_mode(mode), m_context(context), m_onThreadFinished(std::move(onThreadFinished)),
-      m_realBase(std::chrono::steady_clock::now()) {}
+      // A spinning waiter on a one-core host would only delay the thread it waits for.
+      m_spinAllowed(std::thread::hardware_concurrency() > 1), m_realBase(std::chrono::steady_clock::now()) {}
 
 Scheduler::~Scheduler() {
     shutdown();
@@ -54,10 +70,7 @@ void Scheduler::start(const std::shared_ptr<SimThread>& thread) {
 void Scheduler::hostMain(SimThread* thread) {
     // This host thread serves the one simulated thread, of the one machine, for its whole life.
     ContextScope machine(m_context);
-    {
-        std::unique_lock lock(m_mutex);
-        thread->m_wakeUp.wait(lock, [&] { return m_running == thread; });
-    }
+    awaitTurn(thread, thread->m_wakeUp);
     t_current = thread;
     DWORD exitCode = 0;
     if (!thread->m_killRequested) {
@@ -76,9 +89,7 @@ void Scheduler::hostMain(SimThread* thread) {
         // Cleanup that blocks while the thread is being killed has nothing left to do.
     }
     t_current = nullptr;
-    std::unique_lock lock(m_mutex);
-    m_running = nullptr;
-    m_driverWakeUp.notify_all();
+    handTo(pickRunnable());
 }
 
 SimThread* Scheduler::pickRunnable() {
@@ -110,24 +121,13 @@ SimThread* Scheduler::pickRunnable() {
     return nullptr;
 }
 
-bool Scheduler::runSlice() {
-    assert(t_current == nullptr && "the driver must not run on a simulated thread");
-    if (m_mode == ClockMode::RealTime) {
-        syncRealTime();
-    }
-    SimThread* next = pickRunnable();
-    if (!next) {
-        return false;
-    }
-    std::unique_lock lock(m_mutex);
-    m_running = next;
-    next->m_wakeUp.notify_all();
-    m_driverWakeUp.wait(lock, [&] { return m_running == nullptr; });
-    return true;
-}
-
 void Scheduler::runUntilIdle() {
-    while (runSlice()) {
+    assert(t_current == nullptr && "the driver must not run on a simulated thread");
+    // The threads hand the CPU on among themselves and give it back here when none is runnable.
+    // In real time a deadline may have passed meanwhile, so the driver looks once more.
+    while (SimThread* next = pickRunnable()) {
+        handTo(next);
+        awaitTurn(nullptr, m_driverWakeUp);
     }
 }
 
@@ -188,9 +188,8 @@ void Scheduler::shutdown() {
     for (auto& thread : m_threads) {
         thread->requestKill();
     }
-    // Killed threads unwind one by one as the driver hands them the CPU.
-    while (runSlice()) {
-    }
+    // Killed threads unwind one by one as the CPU reaches them.
+    runUntilIdle();
     for (auto& thread : m_threads) {
         if (thread->m_host.joinable()) {
             if (thread->m_state != SimThread::State::Finished) {
@@ -204,10 +203,57 @@ void Scheduler::shutdown() {
 }
 
 void Scheduler::giveBack(SimThread& self) {
+    SimThread* next = pickRunnable();
+    if (next == &self) {
+        // The round-robin comes straight back to this thread: it keeps the CPU.
+        return;
+    }
+    handTo(next);
+    awaitTurn(&self, self.m_wakeUp);
+}
+
+void Scheduler::handTo(SimThread* next) {
+    // The notification is made under the lock: once it is released, next may run, end and be
+    // reaped, and its condition variable with it.
+    std::lock_guard lock(m_mutex);
+    m_running.store(next, std::memory_order_release);
+    (next ? next->m_wakeUp : m_driverWakeUp).notify_one();
+}
+
+void Scheduler::awaitTurn(SimThread* self, std::condition_variable& wakeUp) {
+    if (spinForTurn(self, wakeUp)) {
+        return;
+    }
     std::unique_lock lock(m_mutex);
-    m_running = nullptr;
-    m_driverWakeUp.notify_all();
-    self.m_wakeUp.wait(lock, [&] { return m_running == &self; });
+    wakeUp.wait(lock, [&] { return m_running.load(std::memory_order_acquire) == self; });
+}
+
+bool Scheduler::spinForTurn(SimThread* self, std::condition_variable& wakeUp) {
+    if (!m_spinAllowed) {
+        return false;
+    }
+    const void* token = &wakeUp;
+    m_spinner.store(token, std::memory_order_relaxed);
+    const auto giveUpAt = std::chrono::steady_clock::now() + kSpinBound;
+    for (;;) {
+        for (int i = 0; i < kSpinsPerClockRead; ++i) {
+            if (m_running.load(std::memory_order_acquire) == self) {
+                const void* expected = token;
+                m_spinner.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
+                return true;
+            }
+            if (m_spinner.load(std::memory_order_relaxed) != token) {
+                // A newer waiter spins now; it is the likelier to be answered soon.
+                return false;
+            }
+            spinPause();
+        }
+        if (std::chrono::steady_clock::now() >= giveUpAt) {
+            const void* expected = token;
+            m_spinner.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
+            return false;
+        }
+    }
 }
 
 void Scheduler::checkKilled(SimThread& self) {

@@ -1,12 +1,20 @@
 // The device's single CPU: simulated threads, the order in which they run, and the device clock.
 //
 // Each simulated thread is a host thread that runs only while it holds the CPU. A thread gives
-// the CPU back only inside a blocking call (through block() or yield()) or when it ends; the
-// driver (the host thread that owns the machine, or the real-time driver thread) then hands it to
-// the next runnable thread in a fixed round-robin order. Only the thread holding the CPU, or the
-// driver while no thread runs, touches the platform's data, so that data needs no locks of its own.
+// the CPU back only inside a blocking call (through block() or yield()) or when it ends; the CPU
+// then goes to the next runnable thread in a fixed round-robin order. Only the thread holding the
+// CPU, or the driver (the host thread that owns the machine, or the real-time driver thread) while
+// no thread runs, touches the platform's data, so that data needs no locks of its own.
+//
+// The hand-off is the baton: the thread giving the CPU up picks the next runnable thread itself and
+// wakes it, and the driver only wakes again when nothing is runnable. The pick is the same round-robin the
+// driver would make, so the order of threads does not depend on who makes it. A thread waiting for the CPU
+// first spins for a few microseconds (only the latest waiter spins, and only on a host with more than one
+// core), since a thread woken for a message it answers at once often gives the CPU back sooner than a
+// sleeping host thread can wake.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -84,9 +92,7 @@ class Scheduler {
 
     // --- Called by the driver (no simulated thread is running) ---
 
-    /// Runs the next runnable thread until it gives the CPU back; false when none is runnable.
-    bool runSlice();
-    /// Runs slices until every thread is blocked or finished.
+    /// Runs threads, each until it gives the CPU back, until every thread is blocked or finished.
     void runUntilIdle();
     /// The earliest deadline of a blocked thread.
     std::optional<std::uint64_t> earliestDeadline() const;
@@ -122,13 +128,24 @@ class Scheduler {
     void giveBack(SimThread& self);
     SimThread* pickRunnable();
     void checkKilled(SimThread& self);
+    /// Passes the CPU to next, or to the driver when next is null.
+    void handTo(SimThread* next);
+    /// Returns once the CPU is the caller's: self for a simulated thread, null for the driver.
+    void awaitTurn(SimThread* self, std::condition_variable& wakeUp);
+    /// The bounded spin of awaitTurn; true when the CPU came within it.
+    bool spinForTurn(SimThread* self, std::condition_variable& wakeUp);
 
     ClockMode m_mode;
     MachineContext& m_context;
     FinishHook m_onThreadFinished;
+    // Written under m_mutex (so a sleeping waiter cannot miss its turn), read without it by a
+    // spinning waiter.
     mutable std::mutex m_mutex;
     std::condition_variable m_driverWakeUp;
-    SimThread* m_running = nullptr;
+    std::atomic<SimThread*> m_running = nullptr;
+    // The waiter allowed to spin (its wake-up condition's address); a newer waiter takes over.
+    std::atomic<const void*> m_spinner = nullptr;
+    bool m_spinAllowed;
     std::vector<std::shared_ptr<SimThread>> m_threads;
     std::size_t m_cursor = 0;
     mutable std::uint64_t m_nowMs = 0;

@@ -343,9 +343,10 @@ Result<LRESULT> Machine::sendMessage(HWND window, UINT message, WPARAM wParam, L
         auto sent = queue(*target);
         kernel::Scheduler& scheduler = m_impl->scheduler();
         std::uint64_t bound = scheduler.nowMs() + kSendAnswerBoundMs;
-        while (!sent->done) {
-            if (scheduler.runSlice()) {
-                continue;
+        for (;;) {
+            scheduler.runUntilIdle();
+            if (sent->done) {
+                break;
             }
             m_impl->onIdle();
             auto next = scheduler.earliestDeadline();

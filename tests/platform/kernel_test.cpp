@@ -51,6 +51,63 @@ TEST_F(KernelTest, ThreadsInterleaveInAFixedOrderOnTheVirtualClock) {
     EXPECT_EQ(g_trace, expected);
 }
 
+DWORD yielder(LPVOID parameter) {
+    auto* name = static_cast<const char*>(parameter);
+    for (int i = 0; i < 3; ++i) {
+        trace(std::string(name) + std::to_string(i));
+        Sleep(0);
+    }
+    return 0;
+}
+
+// The CPU passes from thread to thread without the driver in between: the order must still be the
+// round-robin, a thread alone must keep running through its yields, and a long exchange of wake-ups
+// must lose none of them (a lost one hangs the test).
+TEST_F(KernelTest, HandOffsKeepTheRoundRobinAndLoseNoWakeUp) {
+    static HANDLE ping;
+    static HANDLE pong;
+    static int answered;
+    answered = 0;
+    launch([](LPCWSTR) {
+        HANDLE x = CreateThread(nullptr, 0, yielder, const_cast<char*>("x"), 0, nullptr);
+        HANDLE y = CreateThread(nullptr, 0, yielder, const_cast<char*>("y"), 0, nullptr);
+        HANDLE both[] = {x, y};
+        WaitForMultipleObjects(2, both, TRUE, INFINITE);
+        CloseHandle(x);
+        CloseHandle(y);
+        yielder(const_cast<char*>("alone"));
+
+        constexpr int kRounds = 500;
+        ping = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        pong = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        HANDLE partner = CreateThread(
+            nullptr, 0,
+            [](LPVOID) -> DWORD {
+                for (int i = 0; i < kRounds; ++i) {
+                    WaitForSingleObject(ping, INFINITE);
+                    ++answered;
+                    SetEvent(pong);
+                }
+                return 0;
+            },
+            nullptr, 0, nullptr);
+        for (int i = 0; i < kRounds; ++i) {
+            SetEvent(ping);
+            WaitForSingleObject(pong, INFINITE);
+        }
+        WaitForSingleObject(partner, INFINITE);
+        trace("answered " + std::to_string(answered));
+        CloseHandle(partner);
+        CloseHandle(ping);
+        CloseHandle(pong);
+        return 0;
+    });
+    machine->runUntilIdle();
+    std::vector<std::string> expected = {"x0 @0", "y0 @0",     "x1 @0",     "y1 @0",     "x2 @0",
+                                         "y2 @0", "alone0 @0", "alone1 @0", "alone2 @0", "answered 500 @0"};
+    EXPECT_EQ(g_trace, expected);
+}
+
 TEST_F(KernelTest, WaitTimesOutAtItsDeadlineAndAnEventWakesItEarlier) {
     static HANDLE event;
     launch([](LPCWSTR) {
