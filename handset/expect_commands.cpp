@@ -171,31 +171,32 @@ Outcome expectNoWindowCommand(CommandContext& context, CommandArguments argument
 
 Outcome expectEventCommand(CommandContext& context, CommandArguments arguments) {
     const std::string& text = arguments[0].text;
-    const auto snapshot = snapshotEvents(context.machine);
-    for (std::size_t i = snapshot.expectCursor; i < snapshot.entries.size(); ++i) {
-        if (snapshot.entries[i].text.find(text) != std::string::npos) {
-            context.machine.execute([&] { context.machine.events().setExpectCursor(i + 1); });
-            return passed(context);
-        }
+    // The search runs in the log, from the cursor on, so a check costs the same however long the
+    // device has run.
+    platform::EventLog& log = context.machine.events();
+    const std::size_t cursor = log.expectCursor();
+    if (auto index = log.find(cursor, text)) {
+        log.setExpectCursor(*index + 1);
+        return passed(context);
     }
-    const std::size_t looked =
-        snapshot.entries.size() - std::min(snapshot.expectCursor, snapshot.entries.size());
-    std::string found = "no such line among " + std::to_string(looked) + " new lines";
-    if (looked > 0) {
-        found += ", the last: " + platform::quoted(snapshot.entries.back().text);
+    const auto unseen = log.entriesSince(cursor);
+    std::string found = "no such line among " + std::to_string(unseen.size()) + " new lines";
+    if (!unseen.empty()) {
+        found += ", the last: " + platform::quoted(unseen.back().text);
     }
     return Outcome::expectFailed("event " + platform::quoted(text), found);
 }
 
 Outcome expectNoEventCommand(CommandContext& context, CommandArguments arguments) {
     const std::string& text = arguments[0].text;
-    const auto snapshot = snapshotEvents(context.machine);
-    for (std::size_t i = snapshot.expectCursor; i < snapshot.entries.size(); ++i) {
-        if (snapshot.entries[i].text.find(text) != std::string::npos) {
-            return Outcome::expectFailed("no event " + platform::quoted(text),
-                                         '[' + std::to_string(snapshot.entries[i].timeMs) + "] " +
-                                             snapshot.entries[i].text);
-        }
+    platform::EventLog& log = context.machine.events();
+    if (auto index = log.find(log.expectCursor(), text)) {
+        const auto from = log.entriesSince(*index);
+        // The line can only be missing when the log dropped it meanwhile.
+        const std::string line = from.empty()
+                                     ? std::string("a line dropped since")
+                                     : '[' + std::to_string(from.front().timeMs) + "] " + from.front().text;
+        return Outcome::expectFailed("no event " + platform::quoted(text), line);
     }
     return passed(context);
 }

@@ -108,12 +108,4 @@ Outcome expectTextCommand(CommandContext& context, CommandArguments arguments);
 Outcome expectMessageBoxCommand(CommandContext& context, CommandArguments arguments);
 Outcome expectSendCommand(CommandContext& context, CommandArguments arguments);
 
-/// The event log's entries, copied on the device's side so that a real-time device can go on
-/// adding lines meanwhile.
-struct EventSnapshot {
-    std::vector<platform::EventLog::Entry> entries;
-    std::size_t expectCursor = 0;
-};
-EventSnapshot snapshotEvents(platform::Machine& machine);
-
 } // namespace handset

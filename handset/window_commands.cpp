@@ -180,15 +180,6 @@ Outcome buttonCommand(CommandContext& context, CommandArguments arguments) {
     return Outcome::done();
 }
 
-EventSnapshot snapshotEvents(platform::Machine& machine) {
-    EventSnapshot snapshot;
-    machine.execute([&] {
-        snapshot.entries = machine.events().entries();
-        snapshot.expectCursor = machine.events().expectCursor();
-    });
-    return snapshot;
-}
-
 Outcome eventsCommand(CommandContext& context, CommandArguments arguments) {
     std::uint64_t count = UINT64_MAX;
     if (!arguments.empty()) {
@@ -198,13 +189,12 @@ Outcome eventsCommand(CommandContext& context, CommandArguments arguments) {
         }
         count = *number;
     }
-    const auto snapshot = snapshotEvents(context.machine);
-    const auto& entries = snapshot.entries;
-    const std::size_t first = count >= entries.size() ? 0 : entries.size() - static_cast<std::size_t>(count);
-    for (std::size_t i = first; i < entries.size(); ++i) {
-        context.out << '[' << entries[i].timeMs << "] " << entries[i].text << '\n';
+    // The log is locked on its own, so a real-time device goes on adding lines meanwhile.
+    const auto entries = context.machine.events().lastEntries(static_cast<std::size_t>(count));
+    for (const auto& entry : entries) {
+        context.out << '[' << entry.timeMs << "] " << entry.text << '\n';
     }
-    if (first == entries.size()) {
+    if (entries.empty()) {
         context.out << "no events\n";
     }
     return Outcome::done();

@@ -60,17 +60,60 @@ EventLog::Entry EventLog::append(std::string text) {
     kernel::Kernel* k = kernel::currentKernel();
     std::uint64_t now = k ? k->scheduler().nowMs() : 0;
     std::lock_guard lock(m_mutex);
-    m_entries.push_back(Entry{now, std::move(text)});
-    return m_entries.back();
+    if (m_ring.size() < kCapacity) {
+        m_ring.push_back(Entry{now, std::move(text)});
+    } else {
+        // The oldest line's slot takes the new one.
+        m_ring[m_added % kCapacity] = Entry{now, std::move(text)};
+    }
+    return atLocked(m_added++);
 }
 
 void EventLog::add(std::string text) {
     append(std::move(text));
 }
 
-std::vector<EventLog::Entry> EventLog::entries() const {
+std::size_t EventLog::added() const {
     std::lock_guard lock(m_mutex);
-    return m_entries;
+    return m_added;
+}
+
+std::vector<EventLog::Entry> EventLog::entriesSince(std::size_t first) const {
+    std::lock_guard lock(m_mutex);
+    return copyLocked(first);
+}
+
+std::vector<EventLog::Entry> EventLog::lastEntries(std::size_t count) const {
+    std::lock_guard lock(m_mutex);
+    return copyLocked(count >= m_added ? 0 : m_added - count);
+}
+
+std::vector<EventLog::Entry> EventLog::copyLocked(std::size_t first) const {
+    std::vector<Entry> copies;
+    for (std::size_t index = std::max(first, oldestLocked()); index < m_added; ++index) {
+        copies.push_back(atLocked(index));
+    }
+    return copies;
+}
+
+std::optional<std::size_t> EventLog::find(std::size_t first, std::string_view text) const {
+    std::lock_guard lock(m_mutex);
+    for (std::size_t index = std::max(first, oldestLocked()); index < m_added; ++index) {
+        if (atLocked(index).text.find(text) != std::string::npos) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t EventLog::expectCursor() const {
+    std::lock_guard lock(m_mutex);
+    return m_expectCursor;
+}
+
+void EventLog::setExpectCursor(std::size_t cursor) {
+    std::lock_guard lock(m_mutex);
+    m_expectCursor = cursor;
 }
 
 void EventLog::setTrace(std::uint32_t areas, TraceSink sink) {

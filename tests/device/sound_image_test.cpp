@@ -102,7 +102,7 @@ TEST_F(SoundImageTest, RingToneFilesAreFoundByTheirPatterns) {
 }
 
 TEST_F(SoundImageTest, ThePlayerPlaysItsFileAndEndsWithTheSound) {
-    std::size_t first = machine->events().entries().size();
+    std::size_t first = machine->events().added();
     DWORD wave = play(u"\"\\Windows\\Ring-Classic.wav\"");
     machine->runFor(999);
     EXPECT_FALSE(exitCodeOf(wave).has_value());
@@ -126,7 +126,7 @@ TEST_F(SoundImageTest, ThePlayerPlaysItsFileAndEndsWithTheSound) {
 }
 
 TEST_F(SoundImageTest, ANewPlayerReplacesThePlayingOneAndClosingStopsTheSound) {
-    std::size_t first = machine->events().entries().size();
+    std::size_t first = machine->events().added();
     DWORD firstPlayer = play(u"\\Windows\\Ring-Classic.wav");
     machine->runFor(200);
     DWORD second = play(u"\\Windows\\Rings\\my.ring.wav");
@@ -147,7 +147,7 @@ TEST_F(SoundImageTest, ANewPlayerReplacesThePlayingOneAndClosingStopsTheSound) {
 }
 
 TEST_F(SoundImageTest, ThePlayerFailsWithoutAPlayableFile) {
-    std::size_t first = machine->events().entries().size();
+    std::size_t first = machine->events().added();
     DWORD missing = play(u"\\Windows\\missing.wav");
     DWORD none = play(u"");
     machine->runFor(100);

@@ -98,7 +98,7 @@ TEST(SoundBoot, TheVolumeStartsFromTheSavedSettingAndFullWithoutOne) {
 }
 
 TEST_F(SoundTest, TheVibratorAndTheNotificationLedLogTheirChanges) {
-    std::size_t first = machine->events().entries().size();
+    std::size_t first = machine->events().added();
     machine->execute([] {
         NLED_COUNT_INFO count{};
         ASSERT_TRUE(NLedGetDeviceInfo(NLED_COUNT_INFO_ID, &count));
@@ -132,7 +132,7 @@ TEST_F(SoundTest, TheVibratorAndTheNotificationLedLogTheirChanges) {
 }
 
 TEST_F(SoundTest, BadLedRequestsFailWithInvalidParameter) {
-    std::size_t first = machine->events().entries().size();
+    std::size_t first = machine->events().added();
     machine->execute([] {
         struct Case {
             UINT request;
@@ -169,7 +169,7 @@ TEST_F(SoundTest, BadLedRequestsFailWithInvalidParameter) {
 }
 
 TEST_F(SoundTest, ASynchronousPlayLastsTheWavesLengthAndAStopCutsItShort) {
-    std::size_t first = machine->events().entries().size();
+    std::size_t first = machine->events().added();
     std::vector<std::string> trace;
     run([&](LPCWSTR) {
         // \Windows\Ring-Bells.wav holds 600 ms of sound; a MIDI file lasts the fixed 2 s.
@@ -204,7 +204,7 @@ TEST_F(SoundTest, SoundsThatCannotPlayFail) {
         WriteFile(file, "RIFF\x04\x00\x00\x00WAVEjunk", 16, &written, nullptr);
         CloseHandle(file);
     });
-    std::size_t first = machine->events().entries().size();
+    std::size_t first = machine->events().added();
     machine->execute([] {
         struct Case {
             LPCWSTR sound;

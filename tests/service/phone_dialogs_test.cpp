@@ -511,7 +511,7 @@ TEST_F(PhoneDialogs, TheEditorListsRingTonesByNameAndPlaysTheOneInWindowsFirst) 
     EXPECT_GT(classic[1], classic[0]);
 
     HWND play = item(editor, RING_TONE_PLAY);
-    std::size_t mark = m_machine->events().entries().size();
+    std::size_t mark = m_machine->events().added();
     send(item(editor, RING_TONE), CB_SETCURSEL, static_cast<WPARAM>(classic[1]), 0);
     send(play, BM_CLICK, 0, 0);
     m_machine->runFor(2000);
@@ -524,7 +524,7 @@ TEST_F(PhoneDialogs, TheEditorListsRingTonesByNameAndPlaysTheOneInWindowsFirst) 
     EXPECT_EQ(played[1], "play \"\\Windows\\Rings\\my.ring.wav\"");
 
     // Nothing chosen: the button does nothing.
-    mark = m_machine->events().entries().size();
+    mark = m_machine->events().added();
     send(item(editor, RING_TONE), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     send(play, BM_CLICK, 0, 0);
     m_machine->runFor(500);

@@ -47,7 +47,7 @@ class TrayIcons : public ::testing::Test {
         return testing_support::eventsStartingWith(*m_machine, start, from);
     }
 
-    std::size_t eventCount() { return m_machine->events().entries().size(); }
+    std::size_t eventCount() { return m_machine->events().added(); }
 
     void setBattery(BYTE percent) {
         m_machine->execute([percent] { platform::hardware::hardware().setBatteryPercent(percent); });

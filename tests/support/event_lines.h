@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/event_log.h"
@@ -10,14 +11,13 @@
 
 namespace testing_support {
 
-/// The entries from index `first` on whose text starts with `prefix`.
+/// The kept entries from index `first` on whose text starts with `prefix`.
 inline std::vector<platform::EventLog::Entry>
 eventEntriesStartingWith(platform::Machine& machine, const std::string& prefix, std::size_t first = 0) {
-    std::vector<platform::EventLog::Entry> entries = machine.events().entries();
     std::vector<platform::EventLog::Entry> found;
-    for (std::size_t i = first; i < entries.size(); ++i) {
-        if (entries[i].text.rfind(prefix, 0) == 0) {
-            found.push_back(entries[i]);
+    for (platform::EventLog::Entry& entry : machine.events().entriesSince(first)) {
+        if (entry.text.rfind(prefix, 0) == 0) {
+            found.push_back(std::move(entry));
         }
     }
     return found;

@@ -1,6 +1,10 @@
 // The device event log: one line for each thing a user or a test must be able to see happened on
 // the handset (programs started and ended, message boxes shown, ...), and, for the areas a trace
 // is switched on for, one line for each step inside them (messages delivered, registry writes).
+//
+// The log keeps the last kCapacity lines in a ring, so its memory stays the same however long the
+// device runs; older lines are dropped. Every line has an index, counted from 0 at boot, that stays
+// its own when older lines go, so a reader keeps its place in the log by index.
 #pragma once
 
 #include <atomic>
@@ -39,13 +43,26 @@ class PLATFORM_API EventLog {
     };
     using TraceSink = std::function<void(const Entry&)>;
 
-    /// Adds a line stamped with the device time. Safe to call from any host thread.
+    /// How many of the latest lines the log keeps.
+    static constexpr std::size_t kCapacity = 4096;
+
+    /// Adds a line stamped with the device time. Safe to call from any host thread, as are the
+    /// readers below.
     void add(std::string text);
-    /// A copy of the log, so the host can read it while a real-time device keeps adding lines.
-    std::vector<Entry> entries() const;
-    /// Index of the first entry that `expect event` has not looked at yet.
-    std::size_t expectCursor() const { return m_expectCursor; }
-    void setExpectCursor(std::size_t cursor) { m_expectCursor = cursor; }
+    /// The number of lines added since boot, which is the index the next line gets.
+    std::size_t added() const;
+    /// Copies of the kept lines whose index is `first` or later, oldest first.
+    std::vector<Entry> entriesSince(std::size_t first) const;
+    /// Copies of the last `count` kept lines (all of them when fewer are kept), oldest first.
+    std::vector<Entry> lastEntries(std::size_t count) const;
+    /// Copies of every kept line, oldest first.
+    std::vector<Entry> entries() const { return entriesSince(0); }
+    /// The index of the first kept line from index `first` on whose text contains `text`; the lines
+    /// are searched in place, nothing is copied.
+    std::optional<std::size_t> find(std::size_t first, std::string_view text) const;
+    /// Index of the first line that `expect event` has not looked at yet.
+    std::size_t expectCursor() const;
+    void setExpectCursor(std::size_t cursor);
 
     /// Switches tracing to the areas of the mask (0: off, the default). Every trace line is added
     /// to the log and also handed to the sink, when one is given, as it happens. Set it before the
@@ -60,9 +77,13 @@ class PLATFORM_API EventLog {
 
   private:
     Entry append(std::string text);
+    std::size_t oldestLocked() const { return m_added - m_ring.size(); }
+    const Entry& atLocked(std::size_t index) const { return m_ring[index % kCapacity]; }
+    std::vector<Entry> copyLocked(std::size_t first) const;
 
     mutable std::mutex m_mutex;
-    std::vector<Entry> m_entries;
+    std::vector<Entry> m_ring; // line i at i % kCapacity once the ring is full
+    std::size_t m_added = 0;
     std::size_t m_expectCursor = 0;
     std::atomic<std::uint32_t> m_tracedAreas = 0;
     TraceSink m_traceSink;
