@@ -68,14 +68,17 @@ struct Machine::Impl {
             }
             scheduler().runUntilIdle();
             onIdle();
-            std::chrono::milliseconds waitFor(100);
-            if (auto deadline = scheduler().earliestDeadline()) {
-                std::uint64_t now = scheduler().nowMs();
-                std::uint64_t left = *deadline > now ? *deadline - now : 0;
-                waitFor = std::min(waitFor, std::chrono::milliseconds(left));
-            }
+            // Idle: only a deadline of a thread or work from the host can make a thread runnable,
+            // so the driver sleeps until the one or the other comes.
+            auto hostWork = [&] { return stopping || !inbox.empty(); };
+            std::optional<std::uint64_t> deadline = scheduler().earliestDeadline();
+            std::uint64_t now = scheduler().nowMs();
             std::unique_lock lock(inboxMutex);
-            inboxChanged.wait_for(lock, waitFor, [&] { return stopping || !inbox.empty(); });
+            if (!deadline) {
+                inboxChanged.wait(lock, hostWork);
+            } else if (*deadline > now) {
+                inboxChanged.wait_for(lock, std::chrono::milliseconds(*deadline - now), hostWork);
+            }
             if (stopping) {
                 return;
             }

@@ -2,8 +2,11 @@
 // the life of processes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -264,6 +267,68 @@ TEST_F(KernelTest, LocalTimeStartsAtTheConfiguredMomentAndFollowsTheClock) {
     // The default device date is Sunday 2006-01-01 00:00:00.
     ASSERT_EQ(g_trace.size(), 1u);
     EXPECT_EQ(g_trace[0], "2006-01-01 00:01:01.500 dow 0 @61500");
+}
+
+// What the real-time test program has reached; read by the host while the device runs.
+std::atomic<int> g_realTimeStage;
+
+LRESULT realTimeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        g_realTimeStage = 2;
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// Sleeps (its only deadline), then waits for a message with no timer at all.
+int realTimeProgram(HINSTANCE instance, LPCWSTR) {
+    Sleep(30);
+    g_realTimeStage = 1;
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = realTimeProcedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = u"RealTimeIdle";
+    RegisterClass(&windowClass);
+    CreateWindowEx(0, u"RealTimeIdle", u"", 0, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
+    MSG message;
+    while (GetMessage(&message, nullptr, 0, 0)) {
+        DispatchMessage(&message);
+    }
+    return 0;
+}
+
+// True once the condition holds; gives up after 10 s of host time, which only a device that missed
+// its wake-up takes.
+bool eventually(const std::function<bool()>& condition) {
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUpAt) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// An idle real-time handset sleeps until the next deadline or work from the host: it must wake for
+// the one while nothing else happens, and for the other while no deadline is left.
+TEST(RealTimeTest, AnIdleHandsetWakesForItsNextDeadlineAndForHostWork) {
+    g_realTimeStage = 0;
+    platform::MachineConfig config;
+    config.clock = platform::ClockMode::RealTime;
+    testing_support::BootedMachine machine(config);
+    machine->registerBuiltin(u"\\Windows\\realtime.exe", realTimeProgram);
+    ASSERT_TRUE(machine->launch(u"realtime", u"").ok());
+    // Only the deadline of the sleep can wake the device here: the host looks without asking it.
+    ASSERT_TRUE(eventually([] { return g_realTimeStage == 1; }));
+    HWND window = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        window = machine->findWindow(u"RealTimeIdle", std::nullopt);
+        return window != nullptr;
+    }));
+    EXPECT_TRUE(machine->post(window, WM_USER, 0, 0));
+    EXPECT_TRUE(eventually([] { return g_realTimeStage == 2; }));
 }
 
 } // namespace
