@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr UINT kRepaint = WM_USER + 1;
-
 LRESULT popupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
@@ -30,14 +28,6 @@ LRESULT popupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         }
         EndPaint(window, &paint);
         return 0;
-    }
-    case kRepaint: {
-        InvalidateRect(nullptr, nullptr, TRUE);
-        MSG pending;
-        while (PeekMessage(&pending, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessage(&pending);
-        }
-        return 1;
     }
     default:
         return DefWindowProc(window, message, wParam, lParam);
@@ -78,17 +68,15 @@ double repaintMicroseconds(int count, int repaints) {
         std::exit(1);
     }
     machine->runFor(1000);
-    HWND popup = machine->findWindow(u"BenchPopup", std::nullopt);
-    if (!popup) {
+    if (!machine->findWindow(u"BenchPopup", std::nullopt)) {
         std::fprintf(stderr, "the popup program has no window\n");
         std::exit(1);
     }
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < repaints; ++i) {
-        if (!machine->send(popup, kRepaint, 0, 0).ok()) {
-            std::fprintf(stderr, "the repaint request was not answered\n");
-            std::exit(1);
-        }
+        // Every window is invalidated, then the program paints them all before the device is idle.
+        machine->execute([] { InvalidateRect(nullptr, nullptr, TRUE); });
+        machine->runUntilIdle();
     }
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
            repaints;
