@@ -6,6 +6,7 @@
 
 #include "kernel/machine_context.h"
 #include "kernel/process.h"
+#include "platform/kernel.h"
 
 namespace platform::kernel {
 
@@ -125,7 +126,11 @@ void Scheduler::runUntilIdle() {
     assert(t_current == nullptr && "the driver must not run on a simulated thread");
     // The threads hand the CPU on among themselves and give it back here when none is runnable.
     // In real time a deadline may have passed meanwhile, so the driver looks once more.
-    while (SimThread* next = pickRunnable()) {
+    while (!m_idleRunOver) {
+        SimThread* next = pickRunnable();
+        if (!next) {
+            break;
+        }
         handTo(next);
         awaitTurn(nullptr, m_driverWakeUp);
     }
@@ -150,19 +155,42 @@ void Scheduler::advanceTo(std::uint64_t ms) {
 }
 
 void Scheduler::runUntil(std::uint64_t targetMs, const std::function<void()>& onIdle) {
+    m_idleRun = IdleRun{targetMs, &onIdle};
     for (;;) {
+        // The threads take the idle steps among themselves while one of them holds the CPU; the
+        // driver takes those that fall to it when the last thread to run has ended.
         runUntilIdle();
-        if (onIdle) {
-            onIdle();
-        }
-        // Deadlines up to and including the target run before the wait ends.
-        std::optional<std::uint64_t> next = earliestDeadline();
-        if (!next || *next > targetMs) {
+        if (m_idleRunOver || !idleStep()) {
             break;
         }
-        advanceTo(*next);
     }
+    m_idleRun.reset();
+    m_idleRunOver = false;
     advanceTo(targetMs);
+}
+
+bool Scheduler::idleStep() {
+    if (*m_idleRun->onIdle) {
+        (*m_idleRun->onIdle)();
+    }
+    // Deadlines up to and including the target run before the wait ends.
+    std::optional<std::uint64_t> next = earliestDeadline();
+    if (!next || *next > m_idleRun->targetMs) {
+        return false;
+    }
+    advanceTo(*next);
+    return true;
+}
+
+bool Scheduler::idleStepForDriver(SimThread& self) {
+    // The step runs as the driver's would: as the host, outside any simulated thread, and leaving
+    // the thread's last error as it was.
+    const DWORD lastError = GetLastError();
+    t_current = nullptr;
+    const bool more = idleStep();
+    t_current = &self;
+    SetLastError(lastError);
+    return more;
 }
 
 std::vector<std::shared_ptr<SimThread>> Scheduler::reapFinished() {
@@ -204,6 +232,15 @@ void Scheduler::shutdown() {
 
 void Scheduler::giveBack(SimThread& self) {
     SimThread* next = pickRunnable();
+    while (!next && m_idleRun && !m_idleRunOver) {
+        // The device is idle inside runUntil: this thread takes the driver's idle step itself
+        // instead of waking the driver for it, and goes on with whichever thread is due next.
+        if (!idleStepForDriver(self)) {
+            m_idleRunOver = true;
+            break;
+        }
+        next = pickRunnable();
+    }
     if (next == &self) {
         // The round-robin comes straight back to this thread: it keeps the CPU.
         return;

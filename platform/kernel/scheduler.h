@@ -7,7 +7,9 @@
 // no thread runs, touches the platform's data, so that data needs no locks of its own.
 //
 // The hand-off is the baton: the thread giving the CPU up picks the next runnable thread itself and
-// wakes it, and the driver only wakes again when nothing is runnable. The pick is the same round-robin the
+// wakes it, and the driver only wakes again when nothing is runnable. Inside runUntil that thread
+// also takes the driver's idle step (the idle work, the clock on to the next deadline) and goes on
+// picking, so the driver sleeps until the wait is over. The pick is the same round-robin the
 // driver would make, so the order of threads does not depend on who makes it. A thread waiting for the CPU
 // first spins for a few microseconds (only the latest waiter spins, and only on a host with more than one
 // core), since a thread woken for a message it answers at once often gives the CPU back sooner than a
@@ -99,7 +101,7 @@ class Scheduler {
     /// Moves the virtual clock forward (never backward).
     void advanceTo(std::uint64_t ms);
     /// Virtual mode: runs until the clock reaches target, jumping over idle stretches. Calls onIdle
-    /// each time the device falls idle.
+    /// each time the device falls idle (on the thread that gave the CPU up last, as the host).
     void runUntil(std::uint64_t targetMs, const std::function<void()>& onIdle);
     /// Joins the host threads of finished threads and drops them from the run order.
     std::vector<std::shared_ptr<SimThread>> reapFinished();
@@ -128,6 +130,11 @@ class Scheduler {
     void giveBack(SimThread& self);
     SimThread* pickRunnable();
     void checkKilled(SimThread& self);
+    /// One idle step of runUntil: onIdle, then the clock on to the next deadline within the
+    /// target; false when there is none and the wait is over.
+    bool idleStep();
+    /// The same, taken by the running thread in the driver's place.
+    bool idleStepForDriver(SimThread& self);
     /// Passes the CPU to next, or to the driver when next is null.
     void handTo(SimThread* next);
     /// Returns once the CPU is the caller's: self for a simulated thread, null for the driver.
@@ -143,6 +150,13 @@ class Scheduler {
     mutable std::mutex m_mutex;
     std::condition_variable m_driverWakeUp;
     std::atomic<SimThread*> m_running = nullptr;
+    // Set while runUntil runs. Only the holder of the CPU reads or writes them.
+    struct IdleRun {
+        std::uint64_t targetMs;
+        const std::function<void()>* onIdle;
+    };
+    std::optional<IdleRun> m_idleRun;
+    bool m_idleRunOver = false;
     // The waiter allowed to spin (its wake-up condition's address); a newer waiter takes over.
     std::atomic<const void*> m_spinner = nullptr;
     bool m_spinAllowed;
