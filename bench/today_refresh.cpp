@@ -211,13 +211,17 @@ int main() {
     platform::RegistryStoreCounters before;
     machine->execute([&] { before = platform::registryStoreCounters(); });
     std::uint64_t processBytesBefore = bench::bytesWrittenByProcess();
-    std::size_t eventsBefore = machine->events().entries().size();
     constexpr std::uint64_t kDayMs = 24ull * 60 * 60 * 1000;
-    double hostSeconds = timeMicroseconds([&] { machine->runFor(kDayMs); }) / 1e6;
+    constexpr std::uint64_t kHourMs = 60 * 60 * 1000;
+    // The event log keeps only its latest lines, so the repaint lines are counted hour by hour.
+    double hostSeconds = 0;
     std::size_t repaints = 0;
-    std::vector<platform::EventLog::Entry> entries = machine->events().entries();
-    for (std::size_t i = eventsBefore; i < entries.size(); ++i) {
-        repaints += entries[i].text.rfind("today repaint", 0) == 0 ? 1 : 0;
+    for (std::uint64_t ranMs = 0; ranMs < kDayMs; ranMs += kHourMs) {
+        std::size_t eventsBefore = machine->events().added();
+        hostSeconds += timeMicroseconds([&] { machine->runFor(kHourMs); }) / 1e6;
+        for (const platform::EventLog::Entry& entry : machine->events().entriesSince(eventsBefore)) {
+            repaints += entry.text.rfind("today repaint", 0) == 0 ? 1 : 0;
+        }
     }
     std::printf("one virtual day, Today screen + item + resident program:\n");
     std::printf("  host time                               %8.3f s\n", hostSeconds);

@@ -56,7 +56,7 @@ TEST_F(ShortcutResolution, LinkEntriesGiveTheirTargetIconAndProgram) {
         std::u16string target;
         std::u16string arguments;
         std::string icon;
-        std::size_t from = m_machine->events().entries().size();
+        std::size_t from = m_machine->events().added();
         onDriver([&] {
             WCHAR command[LINK_COMMAND_UNITS] = {};
             readLinkCommand((u"\\Windows\\Start Menu\\" + entry).c_str(), command);

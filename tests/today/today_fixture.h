@@ -172,7 +172,7 @@ class TodayScreen : public ::testing::Test {
         });
     }
 
-    std::size_t eventCount() { return m_machine->events().entries().size(); }
+    std::size_t eventCount() { return m_machine->events().added(); }
 
     std::vector<std::string> events(const std::string& start, std::size_t from) {
         return eventsStartingWith(*m_machine, start, from);
