@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "device/network/cellular_network_model.h"
+#include "device/programs/contacts.h"
 #include "device/programs/media.h"
 #include "device/programs/programs.h"
 #include "device/shell/shell_image.h"
@@ -111,6 +113,10 @@ LONG writeRegistryDefaults() {
     if (result == ERROR_SUCCESS) {
         result = shell::writeShellDefaults();
     }
+    // The contacts database's name; the database itself is made when the shell first starts.
+    if (result == ERROR_SUCCESS) {
+        result = programs::writeContactsDefaults();
+    }
     return result;
 }
 
@@ -143,7 +149,7 @@ std::filesystem::path moduleDirectory() {
 namespace {
 
 /// Fills a new image folder: the device's folders, the built programs, ring tones, the registry.
-platform::Status fillImage(const std::filesystem::path& imageDir) {
+platform::Status fillImage(const std::filesystem::path& imageDir, const ImageOptions& options) {
     std::error_code error;
     std::filesystem::path files = imageDir / platform::kImageFilesFolder;
     for (const char* folder : kFolders) {
@@ -164,6 +170,10 @@ platform::Status fillImage(const std::filesystem::path& imageDir) {
                 return platform::Error{"cannot copy " + entry.path().string() + ": " + error.message()};
             }
         }
+    }
+    if (options.bluetoothCardSender) {
+        // The sender is a built-in program; its file in \Windows is what tells that it is there.
+        std::ofstream(files / "Windows" / "BTBusinessCard.exe") << "Bluetooth business card sender\n";
     }
     if (platform::Status tones = programs::writeRingToneFiles(files); !tones.ok()) {
         return tones;
@@ -204,7 +214,7 @@ void removePartialImages(const std::filesystem::path& imageDir) {
 
 } // namespace
 
-platform::Status prepareImage(const std::filesystem::path& imageDir) {
+platform::Status prepareImage(const std::filesystem::path& imageDir, const ImageOptions& options) {
     std::error_code error;
     if (std::filesystem::exists(imageDir, error)) {
         return platform::Ok{};
@@ -220,7 +230,7 @@ platform::Status prepareImage(const std::filesystem::path& imageDir) {
                                std::strerror(errno)};
     }
     std::filesystem::path partial = pattern;
-    platform::Status filled = fillImage(partial);
+    platform::Status filled = fillImage(partial, options);
     if (filled.ok() && ::rename(partial.c_str(), target.c_str()) != 0) {
         filled = platform::Error{"cannot move the new image into " + target.string() + ": " +
                                  std::strerror(errno)};
@@ -266,6 +276,9 @@ void registerBuiltins(platform::Machine& machine) {
          std::span(device_outres_resources, device_outres_resources_size)},
         {programs::kShellPictures, programs::pictureLibraryMain,
          std::span(device_ceshell_resources, device_ceshell_resources_size)},
+        {programs::kBeamProgram, programs::beamMain, {}},
+        {programs::kBluetoothCardProgram, programs::bluetoothCardMain, {}},
+        {programs::kInboxProgram, programs::inboxMain, {}},
     };
     for (const Builtin& builtin : builtins) {
         machine.registerBuiltin(builtin.path, builtin.entry, builtin.resources);
@@ -276,6 +289,7 @@ platform::Status startShell(platform::Machine& machine) {
     // Programs to start at boot are the values "Launch<N>" of HKLM\init, in the order of N.
     std::map<int, std::u16string> launches;
     machine.execute([&] {
+        programs::ensureContactsDatabase();
         HKEY key = nullptr;
         if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"init", 0, KEY_READ, &key) != ERROR_SUCCESS) {
             return;

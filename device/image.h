@@ -11,12 +11,18 @@ namespace device {
 /// The registry store inside an image folder.
 std::filesystem::path registryStorePath(const std::filesystem::path& imageDir);
 
+/// What a fresh image holds beyond the factory defaults.
+struct ImageOptions {
+    /// The Bluetooth business card sender "\\Windows\\BTBusinessCard.exe".
+    bool bluetoothCardSender = false;
+};
+
 /// Makes a fresh default image in imageDir when the folder does not exist: the device's folders,
 /// its registry defaults, and the system's deliverables copied into \Windows. The image is made in
 /// a folder beside imageDir and moved into place when complete, so imageDir is either absent or a
 /// whole image, whatever happens halfway (what a killed attempt left is removed by the next one).
 /// An existing folder is left as it is.
-platform::Status prepareImage(const std::filesystem::path& imageDir);
+platform::Status prepareImage(const std::filesystem::path& imageDir, const ImageOptions& options = {});
 
 /// Where the built deliverables are found: HANDSET_MODULE_DIR in the environment, else the
 /// "modules" folder beside the folder of the running program.

@@ -43,6 +43,10 @@ Outcome keyCommand(CommandContext& context, CommandArguments arguments);
 Outcome typeCommand(CommandContext& context, CommandArguments arguments);
 Outcome rotateCommand(CommandContext& context, CommandArguments arguments);
 
+// Text messages and contacts.
+Outcome smsCommand(CommandContext& context, CommandArguments arguments);
+Outcome contactsCommand(CommandContext& context, CommandArguments arguments);
+
 // Registry.
 Outcome regGetCommand(CommandContext& context, CommandArguments arguments);
 Outcome regSetCommand(CommandContext& context, CommandArguments arguments);

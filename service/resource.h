@@ -82,6 +82,13 @@
 #define IDM_NUMBER_COPY 40013
 #define IDM_NUMBER_CUT 40014
 #define IDM_NUMBER_PASTE 40015
+// The business card menu and the add sender dialog with its two name boxes.
+#define IDR_CARD_MENU 125
+#define IDM_CARD_INFRARED 40008
+#define IDM_CARD_BLUETOOTH 40009
+#define IDD_ADD_SENDER 129
+#define IDC_SENDER_FIRST_NAME 1034
+#define IDC_SENDER_LAST_NAME 1035
 
 // Bitmaps.
 #define IDB_QUICK_MENU_BACKGROUND 109

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "device/programs/contacts.h"
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
 #include "platform/gdi.h"
@@ -101,6 +102,8 @@ int outlookMain(HINSTANCE instance, LPCWSTR commandLine) {
         title = u"Calendar";
     } else if (platform::equalsIgnoreCase(argument, u"tasks")) {
         title = u"Tasks";
+    } else {
+        return contactsMain(instance, commandLine);
     }
     return runAccessory(instance, kOutlookClass, title);
 }

@@ -61,6 +61,7 @@ struct Page {
 
 // Pages of the control panel's main module that the device offers.
 constexpr std::array kPages{
+    Page{2, u"Owner Information", u"Name, company, address, telephone and e-mail."},
     Page{3, u"Power", u"Main battery and external power."},
     Page{4, u"Memory", u"Storage and program memory."},
     Page{7, u"Screen", u"Alignment, text size and orientation."},

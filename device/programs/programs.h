@@ -1,6 +1,8 @@
 // The device's own programs, each started as a process of its own.
 #pragma once
 
+#include <string_view>
+
 #include "platform/types.h"
 
 // The programs' compiled resources (their icons), registered with them.
@@ -38,6 +40,9 @@ inline constexpr const char16_t* kFileExplorerProgram = u"\\Windows\\fexplore.ex
 inline constexpr const char16_t* kCalculatorProgram = u"\\Windows\\calc.exe";
 inline constexpr const char16_t* kMessengerProgram = u"\\Windows\\instmsgr.exe";
 inline constexpr const char16_t* kPhoneProgram = u"\\Windows\\cprog.exe";
+inline constexpr const char16_t* kBeamProgram = u"\\Windows\\Beam.exe";
+inline constexpr const char16_t* kBluetoothCardProgram = u"\\Windows\\BTBusinessCard.exe";
+inline constexpr const char16_t* kInboxProgram = u"\\Windows\\tmail.exe";
 
 /// The control panel: opens the page its command line names ("cplmain.cpl,16,1": the clock page).
 int controlPanelMain(HINSTANCE instance, LPCWSTR commandLine);
@@ -76,6 +81,15 @@ inline constexpr int kBacklightLevelControlId = 12320;
 inline constexpr int kTodayPageNumber = 13;
 inline constexpr int kTodayOptionsButtonId = 3000;
 inline constexpr RECT kTodayOptionsButton{8, 54, 88, 76};
+
+/// Beam: sends the file its command line names by infrared.
+int beamMain(HINSTANCE instance, LPCWSTR commandLine);
+/// The Bluetooth business card sender.
+int bluetoothCardMain(HINSTANCE instance, LPCWSTR commandLine);
+/// The Inbox: its main window "Inbox.MainWnd" and the message window of the newest message.
+int inboxMain(HINSTANCE instance, LPCWSTR commandLine);
+/// Stores a text message in the Inbox (on a device thread); the Inbox shows it when next started.
+LONG storeTextMessage(std::u16string_view from, std::u16string_view text);
 
 /// The control panel's clock page: its tab strip, and the tabs it shows.
 inline constexpr int kClockTabsControlId = 40640;

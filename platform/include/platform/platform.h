@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/commctrl.h"
+#include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/gdi.h"

@@ -44,3 +44,10 @@ PLATFORM_API int wsprintf(LPWSTR out, LPCWSTR format, ...);
 /// too small (ERROR_INSUFFICIENT_BUFFER).
 PLATFORM_API int GetDateFormat(DWORD locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR out,
                                int size);
+/// The C library's conversions between UTF-16 text and the device's 8-bit text, whose code page
+/// holds the first 256 characters (Latin-1). wcstombs converts up to the terminator or count bytes
+/// and terminates when there is room; a character outside the code page fails the call with
+/// (size_t)-1. mbstowcs converts up to the terminator or count units. With a null destination both
+/// return the length the conversion needs, without the terminator.
+PLATFORM_API std::size_t wcstombs(char* out, LPCWSTR text, std::size_t count);
+PLATFORM_API std::size_t mbstowcs(LPWSTR out, const char* text, std::size_t count);
