@@ -97,6 +97,10 @@ PLATFORM_API BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 PLATFORM_API BOOL TerminateProcess(HANDLE process, UINT exitCode);
 PLATFORM_API void ExitProcess(UINT exitCode);
 
+/// Reasons a library's DllMain is called with.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+
 PLATFORM_API HMODULE LoadLibrary(LPCWSTR fileName);
 PLATFORM_API BOOL FreeLibrary(HMODULE module);
 /// Looks an export up by name, or by ordinal when procName is MAKEINTRESOURCE(ordinal).
