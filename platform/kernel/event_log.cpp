@@ -155,11 +155,3 @@ std::string quoted(std::string_view text) {
 }
 
 } // namespace platform
-
-namespace platform {
-
-void logDeviceEvent(std::string text) {
-    kernel::runningKernel().events().add(std::move(text));
-}
-
-} // namespace platform

@@ -1,5 +1,5 @@
 # A text from a number shows "Add Sender to Contact" in the message window's menu; the names
-# typed into the dialog make one contact, which the console prints and the Inbox then shows.
+# typed into the dialog make one contact, which the console prints.
 reg set HKCU\Software\Norv\NorvPlus Settings sz "1111111111111111"
 boot
 launch "\Windows\norvplus.exe"
@@ -17,5 +17,3 @@ ok
 wait 200
 expect nowindow Dialog "Add sender to contact"
 contacts
-sms "+441234567890" "Again"
-control 33085

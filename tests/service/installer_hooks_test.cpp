@@ -125,6 +125,7 @@ class InstallerHooks : public ::testing::Test {
 
 TEST_F(InstallerHooks, DecliningTheLicenceCancelsAndTouchesNothing) {
     startResident();
+    std::optional<DWORD> enabledBefore = todayEnabled();
     HWND dialog = startInstall();
     ASSERT_NE(dialog, nullptr);
     // The text has not been scrolled: Accept stays disabled however long the dialog waits.
@@ -138,7 +139,7 @@ TEST_F(InstallerHooks, DecliningTheLicenceCancelsAndTouchesNothing) {
     m_machine->runFor(500);
     EXPECT_EQ(exitCode(), 1u);
     EXPECT_EQ(m_machine->findWindow(u"__NORVPLUS__", std::nullopt), m_resident);
-    EXPECT_FALSE(todayEnabled().has_value());
+    EXPECT_EQ(todayEnabled(), enabledBefore);
     EXPECT_EQ(mainText(u"App0"), u"a");
     EXPECT_TRUE(
         testing_support::registryNumber(*m_machine, HKEY_CURRENT_USER, MAIN_KEY, u"NoOfApp").has_value());

@@ -96,8 +96,4 @@ PLATFORM_API void logDeviceEvent(std::string text);
 /// Quotes a text for the event log and the console: "text" with inner quotes doubled.
 PLATFORM_API std::string quoted(std::string_view text);
 
-/// Adds a line to the event log of the machine the calling device thread belongs to: what a device
-/// program does that a user or a test must be able to see (a file beamed, a package installed).
-PLATFORM_API void logDeviceEvent(std::string text);
-
 } // namespace platform
