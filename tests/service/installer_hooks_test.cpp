@@ -109,6 +109,18 @@ class InstallerHooks : public ::testing::Test {
         return enabled;
     }
 
+    /// The user reads to the end of the text; the next tick of the dialog's timer sees it scrolled
+    /// and enables Accept, which the user taps.
+    void acceptAfterScrolling(HWND dialog) {
+        m_machine->execute([&] {
+            SendDlgItemMessage(dialog, 1000, EM_SETSEL, 100000, 100000);
+            SendDlgItemMessage(dialog, 1000, EM_SCROLLCARET, 0, 0);
+        });
+        m_machine->runFor(600);
+        ASSERT_TRUE(acceptEnabled(dialog));
+        ASSERT_TRUE(m_machine->clickButton(u"Accept").ok());
+    }
+
     std::optional<DWORD> exitCode() { return testing_support::exitCodeOf(*m_machine, m_pid); }
     std::optional<DWORD> todayEnabled() {
         return testing_support::registryNumber(*m_machine, HKEY_LOCAL_MACHINE, TODAY_ITEM, u"Enabled");
@@ -149,14 +161,7 @@ TEST_F(InstallerHooks, AcceptingAfterScrollingReplacesTheRunningCopyAndEnablesTh
     startResident();
     HWND dialog = startInstall();
     ASSERT_NE(dialog, nullptr);
-    // The user reads to the end of the text; the next tick of the dialog's timer sees it scrolled.
-    m_machine->execute([&] {
-        SendDlgItemMessage(dialog, 1000, EM_SETSEL, 100000, 100000);
-        SendDlgItemMessage(dialog, 1000, EM_SCROLLCARET, 0, 0);
-    });
-    m_machine->runFor(600);
-    ASSERT_TRUE(acceptEnabled(dialog));
-    ASSERT_TRUE(m_machine->clickButton(u"Accept").ok());
+    acceptAfterScrolling(dialog);
     m_machine->runFor(8000);
     EXPECT_EQ(exitCode(), 0u);
     HWND restarted = m_machine->findWindow(u"__NORVPLUS__", std::nullopt);
@@ -176,12 +181,7 @@ TEST_F(InstallerHooks, AWindowThatWillNotCloseHoldsTheInstallationOnlyForABounde
     m_machine->runFor(100);
     HWND dialog = startInstall();
     ASSERT_NE(dialog, nullptr);
-    m_machine->execute([&] {
-        SendDlgItemMessage(dialog, 1000, EM_SETSEL, 100000, 100000);
-        SendDlgItemMessage(dialog, 1000, EM_SCROLLCARET, 0, 0);
-    });
-    m_machine->runFor(600);
-    ASSERT_TRUE(m_machine->clickButton(u"Accept").ok());
+    acceptAfterScrolling(dialog);
     // Ten passes of 3 s, the pause after the broadcast, and the installation goes on.
     m_machine->runFor(35000);
     EXPECT_EQ(exitCode(), 0u);
