@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "handset/line_editor.h"
 #include "handset/monkey.h"
 #include "handset/png_writer.h"
+#include "handset/web/front_end.h"
 #include "platform/host/event_log.h"
 #include "platform/host/machine.h"
 
@@ -92,10 +95,12 @@ constexpr std::array kUsages{
     Usage{"script", "FILE [--image DIR] [--trace AREAS] [--shot-on-fail PNG]",
           "run a console script in virtual time (a fresh temporary image without --image); with\n"
           "--shot-on-fail, a failed expectation writes the screen to PNG"},
-    Usage{"run", "[--image DIR] [--trace AREAS] [--no-boot] [--strict]",
+    Usage{"run",
+          "[--image DIR] [--trace AREAS] [--no-boot] [--strict] [--port N] [--listen ADDRESS] [--no-web]",
           "switch a handset on (boot, unless --no-boot) in real time and read console commands from\n"
           "standard input, with line editing and history on a terminal; --strict stops at the first\n"
-          "failed command with status 1"},
+          "failed command with status 1. It serves the handset's web page on ADDRESS (127.0.0.1)\n"
+          "and port N (a free one), printing its address first; --no-web serves none"},
     Usage{"shot", "FILE [--image DIR] [--trace AREAS]",
           "boot (a fresh temporary image without --image), run boot, let the handset settle for 2 s\n"
           "of device time and write the screen as a PNG file"},
@@ -322,19 +327,43 @@ void printBanner(const fs::path& imageDir, bool booted) {
               << "Type help for the commands, help COMMAND for one with an example; Ctrl-D ends.\n";
 }
 
+/// The web page's address and port from the options; nothing, after saying why, for a bad port.
+std::optional<handset::web::WebOptions> webOptionsOf(const ParsedArguments& parsed) {
+    handset::web::WebOptions options;
+    if (const auto address = parsed.values.find("--listen"); address != parsed.values.end()) {
+        options.address = address->second;
+    }
+    if (const auto port = parsed.values.find("--port"); port != parsed.values.end()) {
+        const std::string& text = port->second;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), options.port);
+        if (error != std::errc{} || end != text.data() + text.size() || options.port < 0 ||
+            options.port > 65535) {
+            std::cerr << "error: run: --port takes a port number from 0 to 65535, not " << text << '\n';
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
 int runInteractive(const std::vector<std::string_view>& arguments) {
-    constexpr std::array options{kImageOption, kTraceOption, OptionSpec{"--no-boot", ""},
-                                 OptionSpec{"--strict", ""}};
+    constexpr std::array options{kImageOption,
+                                 kTraceOption,
+                                 OptionSpec{"--no-boot", ""},
+                                 OptionSpec{"--strict", ""},
+                                 OptionSpec{"--port", "a port number"},
+                                 OptionSpec{"--listen", "an address"},
+                                 OptionSpec{"--no-web", ""}};
     const auto parsed = parseArguments("run", arguments, options, {});
     const auto traceAreas = parsed ? traceAreasOf("run", *parsed) : std::nullopt;
-    if (!parsed || !traceAreas) {
+    const auto webOptions = parsed ? webOptionsOf(*parsed) : std::nullopt;
+    if (!parsed || !traceAreas || !webOptions) {
         return 2;
     }
     const fs::path imageDir = imageOrDefault(*parsed);
     const bool strict = parsed->flags.contains("--strict");
     const bool boot = !parsed->flags.contains("--no-boot");
+    const bool serveWeb = !parsed->flags.contains("--no-web");
     const bool terminal = isatty(STDIN_FILENO) != 0;
-    // FIXME: the screen and the device controls of the front end; the console reads stdin only.
     auto machine = bootMachine(imageDir, platform::ClockMode::RealTime, *traceAreas);
     if (!machine) {
         return 1;
@@ -348,23 +377,72 @@ int runInteractive(const std::vector<std::string_view>& arguments) {
             return 1;
         }
     }
+    // Lines of standard input and of the web page take turns on this thread, in the order they
+    // came; the page's lines print to the page. The queue outlives this function, as the reader
+    // of standard input may still be waiting for a line when a strict run stops.
+    auto queue = std::make_shared<handset::web::MachineQueue>();
+    std::unique_ptr<handset::web::WebFrontEnd> front;
+    int pageLineNumber = 0;
+    if (serveWeb) {
+        auto runPageLine = [&](std::string_view line) {
+            std::ostringstream text;
+            handset::Console pageConsole(*machine, text, text);
+            const bool ok = pageConsole.runLine(line, ++pageLineNumber) == handset::LineStatus::Done;
+            return handset::web::LineResult{ok, text.str()};
+        };
+        auto started = handset::web::WebFrontEnd::start(*machine, *queue, runPageLine, *webOptions);
+        if (!started) {
+            std::cerr << "error: " << started.error() << '\n';
+            return 1;
+        }
+        front = std::move(*started);
+        // Said to a person only: without a terminal `run` prints nothing beyond what its commands print.
+        if (terminal || isatty(STDERR_FILENO) != 0) {
+            std::cerr << "web page: http://" << webOptions->address << ':' << front->port() << "/\n"
+                      << std::flush;
+        }
+    }
     handset::Console console(*machine, std::cout, std::cerr);
     console.setProgressStream(isatty(STDERR_FILENO) != 0 ? &std::cerr : nullptr);
     const handset::OnFailure onFailure = strict ? handset::OnFailure::Stop : handset::OnFailure::CarryOn;
-    if (!terminal) {
-        return console.runInteractive(
-            [&]() -> std::optional<std::string> {
-                std::string line;
-                if (!std::getline(std::cin, line)) {
-                    return std::nullopt;
-                }
-                return line;
-            },
-            onFailure);
+    if (terminal) {
+        printBanner(imageDir, boot);
     }
-    printBanner(imageDir, boot);
-    handset::LineEditor editor("handset> ", handset::defaultHistoryFile());
-    return console.runInteractive([&] { return editor.readLine(); }, onFailure);
+    std::thread reader([queue, terminal] {
+        std::optional<handset::LineEditor> editor;
+        if (terminal) {
+            editor.emplace("handset> ", handset::defaultHistoryFile());
+        }
+        for (;;) {
+            std::optional<std::string> line;
+            if (editor) {
+                line = editor->readLine();
+            } else if (std::string read; std::getline(std::cin, read)) {
+                line = std::move(read);
+            }
+            if (!line || !queue->pushLine(std::move(*line))) {
+                break;
+            }
+        }
+        queue->close();
+    });
+    const int status = console.runInteractive(
+        [&] {
+            // The line before has run: the page reads the device's state again.
+            if (front) {
+                front->stateMayHaveChanged();
+            }
+            return queue->nextLine();
+        },
+        onFailure);
+    queue->close();
+    front.reset();
+    if (status == 0) {
+        reader.join();
+    } else {
+        reader.detach(); // still waiting for a line that will not be run
+    }
+    return status;
 }
 
 int runRegistry(const std::vector<std::string_view>& arguments) {

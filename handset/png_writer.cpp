@@ -27,10 +27,17 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void onPngFlush(png_structp) {}
+
 /// The libpng part: only C objects live here, as an error returns through longjmp. Returns false
 /// with failure filled in on an error.
-bool encode(std::FILE* file, const platform::ScreenImage& image, const std::vector<png_bytep>& rows,
-            PngFailure& failure) {
+bool encode(std::vector<std::uint8_t>& out, const platform::ScreenImage& image,
+            const std::vector<png_bytep>& rows, PngFailure& failure) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     if (!png) {
         std::snprintf(failure.message, sizeof failure.message, "out of memory");
@@ -46,7 +53,7 @@ bool encode(std::FILE* file, const platform::ScreenImage& image, const std::vect
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, onPngWrite, onPngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -59,12 +66,11 @@ bool encode(std::FILE* file, const platform::ScreenImage& image, const std::vect
 
 } // namespace
 
-platform::Status writePng(const std::filesystem::path& path, const platform::ScreenImage& image) {
-    const std::string name = path.string();
+platform::Result<std::vector<std::uint8_t>> encodePng(const platform::ScreenImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() !=
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
-        return platform::Error{name + ": no picture to write"};
+        return platform::Error{"no picture to write"};
     }
     std::vector<png_byte> bytes(image.pixels.size() * 3);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
@@ -77,7 +83,20 @@ platform::Status writePng(const std::filesystem::path& path, const platform::Scr
     for (int y = 0; y < image.height; ++y) {
         rows[static_cast<std::size_t>(y)] = bytes.data() + static_cast<std::size_t>(y) * image.width * 3;
     }
+    std::vector<std::uint8_t> encoded;
+    PngFailure failure;
+    if (!encode(encoded, image, rows, failure)) {
+        return platform::Error{failure.message[0] ? failure.message : "cannot encode the picture"};
+    }
+    return encoded;
+}
 
+platform::Status writePng(const std::filesystem::path& path, const platform::ScreenImage& image) {
+    const std::string name = path.string();
+    auto encoded = encodePng(image);
+    if (!encoded) {
+        return platform::Error{name + ": " + encoded.error()};
+    }
     // Only a file this call made is removed after a failure; an existing file or a device stays.
     std::error_code statusError;
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, statusError));
@@ -85,19 +104,17 @@ platform::Status writePng(const std::filesystem::path& path, const platform::Scr
     if (!file) {
         return platform::Error{name + ": cannot write the file: " + std::strerror(errno)};
     }
-    PngFailure failure;
-    bool encoded = encode(file, image, rows, failure);
-    int writeError = std::ferror(file) ? errno : 0;
+    const std::vector<std::uint8_t>& data = encoded.value();
+    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    int writeError = written ? 0 : errno;
     bool closed = std::fclose(file) == 0;
     int closeError = closed ? 0 : errno;
-    if (!encoded || writeError != 0 || !closed) {
+    if (!written || !closed) {
         std::error_code ignored;
         if (!existed && std::filesystem::is_regular_file(path, ignored)) {
             std::filesystem::remove(path, ignored);
         }
-        std::string why = !encoded && failure.message[0] ? failure.message
-                          : writeError != 0              ? std::strerror(writeError)
-                                                         : std::strerror(closeError);
+        std::string why = writeError != 0 ? std::strerror(writeError) : std::strerror(closeError);
         return platform::Error{name + ": cannot write the file: " + why};
     }
     return platform::Ok{};

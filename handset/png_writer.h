@@ -1,7 +1,9 @@
 // Writing pictures as PNG files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "platform/host/machine.h"
 #include "platform/host/result.h"
@@ -10,6 +12,9 @@ namespace handset {
 
 /// Writes the picture (0x00RRGGBB pixels) as an 8-bit RGB PNG file. A file that cannot be made
 /// or written completely is an error naming the path; a file it made is removed again.
+/// The picture (0x00RRGGBB pixels) as the bytes of an 8-bit RGB PNG file.
+platform::Result<std::vector<std::uint8_t>> encodePng(const platform::ScreenImage& image);
+
 platform::Status writePng(const std::filesystem::path& path, const platform::ScreenImage& image);
 
 /// Whether path, once its links are followed, names imageDir itself or something inside it.

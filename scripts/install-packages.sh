@@ -11,6 +11,8 @@ packages=(
     clang-format clang-tidy
     imagemagick
     clang libclang-rt-14-dev
+    libcpp-httplib-dev
+    chromium
 )
 
 missing=()
@@ -19,6 +21,11 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
+
+# The browser test drives Chromium from Node.js; a Node.js from elsewhere with its own npm will do.
+if ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs all tests.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs all tests, then
+# the browser test of the web page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-packages.sh
@@ -10,3 +11,4 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 # Each fuzz target for a few seconds on its corpus (the inputs kept from earlier runs included),
 # so that a parser that starts to crash fails the test command.
 scripts/fuzz.sh "${HANDSET_FUZZ_SECONDS:-3}"
+scripts/web-test.sh "$build"

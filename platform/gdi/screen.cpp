@@ -18,6 +18,7 @@ void Screen::resize(int width, int height) {
     m_width = width;
     m_height = height;
     m_pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    m_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 Screen& screen() {

@@ -1,4 +1,5 @@
 #include "platform/host/machine.h"
+#include "platform/host/screen_changes.h"
 
 #include <unistd.h>
 
@@ -489,6 +490,10 @@ Status Machine::rotate(int degrees) {
 
 EventLog& Machine::events() {
     return m_impl->events;
+}
+
+std::uint64_t screenGeneration(const Machine& machine) {
+    return machine.m_impl->screen->generation();
 }
 
 } // namespace platform

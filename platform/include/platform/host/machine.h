@@ -125,6 +125,7 @@ class PLATFORM_API Machine {
     struct Impl;
 
   private:
+    friend PLATFORM_API std::uint64_t screenGeneration(const Machine& machine);
     explicit Machine(std::unique_ptr<Impl> impl);
     Result<LRESULT> sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                 const std::optional<std::u16string_view>& text);
