@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
@@ -25,6 +26,21 @@ constexpr int kBoldWeight = 600;
 constexpr int kMaxEmPx = 1024;
 constexpr int kMaxStepPx = 1 << 16;
 constexpr int kMaxPenPx = 1 << 24;
+
+// How much a bold face whose letters have the regular face's strokes is widened: seven hundredths
+// of the em, which brings the regular stem of about a tenth of the em to a bold one.
+constexpr int kWidenedStrokePercent = 7;
+
+/// The width of the letter l in font units: the width of a face's vertical stroke.
+long strokeUnits(FT_Face face) {
+    if (FT_Load_Char(face, 'l', FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return 0;
+    }
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    return box.xMax - box.xMin;
+}
 
 int roundedScale(long units, int emPx, int unitsPerEm) {
     return static_cast<int>(std::lround(static_cast<double>(units) * emPx / unitsPerEm));
@@ -221,10 +237,14 @@ const Glyph& SizedFont::glyphLocked(char32_t character) {
     glyph.index = index;
     size->activate();
     // Outlines only: the faces' embedded bitmaps are monochrome and have advances of their own.
-    // Advances come from the anti-aliasing hinting in every mode, so that text measures the same
-    // whatever its quality; monochrome glyphs are then hinted again for their pictures.
+    // Light hinting fits the outlines to the pixel grid vertically only, so every glyph keeps its
+    // designed shape, side bearings and stem weight across, and its advance is its designed
+    // advance rounded to the pixel. A full horizontal fit would widen some letters and narrow
+    // others by up to a pixel each, which shows as uneven gaps inside words. The advance comes
+    // from this load in every mode, so that text measures the same whatever its quality;
+    // monochrome glyphs are then hinted again for their pictures.
     bool emboldened = glyph.fromFallback ? m_weight >= FW_BOLD : m_syntheticBold;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) {
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
         return glyph;
     }
     FT_GlyphSlot slot = face->glyph;
@@ -232,6 +252,15 @@ const Glyph& SizedFont::glyphLocked(char32_t character) {
         FT_GlyphSlot_Embolden(slot);
     }
     glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    // A bold face drawn with the regular strokes has its strokes widened inside its own advances,
+    // keeping each letter's left edge where it stands.
+    auto widen = [&] {
+        if (!glyph.fromFallback && m_widenedStroke > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_Outline_EmboldenXY(&slot->outline, m_widenedStroke, 0);
+            FT_Outline_Translate(&slot->outline, m_widenedStroke / 2, 0);
+        }
+    };
+    widen();
     bool mono = m_rendering == Rendering::Monochrome;
     if (mono) {
         if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) {
@@ -240,6 +269,7 @@ const Glyph& SizedFont::glyphLocked(char32_t character) {
         if (emboldened) {
             FT_GlyphSlot_Embolden(slot);
         }
+        widen();
     }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
@@ -373,9 +403,14 @@ std::shared_ptr<SizedFont> FontEngine::font(const FontRequest& request) {
     bool bold = request.weight >= kBoldWeight;
     std::shared_ptr<FreeTypeFace> face = openFaceLocked(bold ? kBoldFile : kRegularFile);
     bool syntheticBold = false;
+    bool widenStrokes = false;
     if (!face && bold) {
         face = openFaceLocked(kRegularFile);
         syntheticBold = face != nullptr;
+    } else if (face && bold) {
+        // Some bold files carry the bold advances but the regular letters' outlines.
+        std::shared_ptr<FreeTypeFace> regular = openFaceLocked(kRegularFile);
+        widenStrokes = regular && strokeUnits(face->face()) <= strokeUnits(regular->face());
     }
 
     int emPx;
@@ -396,7 +431,7 @@ std::shared_ptr<SizedFont> FontEngine::font(const FontRequest& request) {
     emPx = std::clamp(emPx, 1, kMaxEmPx);
 
     std::string key = (face ? face->path() : std::string("-")) + "|" + std::to_string(emPx) + "|" +
-                      (syntheticBold ? "s" : "") + (bold ? "b" : "") + "|" +
+                      (syntheticBold ? "s" : "") + (bold ? "b" : "") + (widenStrokes ? "w" : "") + "|" +
                       (request.rendering == Rendering::Monochrome ? "m" : "a") + "|" + folderList();
     if (auto found = m_fonts.find(key); found != m_fonts.end()) {
         return found->second;
@@ -404,6 +439,9 @@ std::shared_ptr<SizedFont> FontEngine::font(const FontRequest& request) {
     // Weights are reported as the face's own: bold or normal.
     auto font = std::make_shared<SizedFont>(face, kFallbackFile, emPx, syntheticBold, request.rendering,
                                             bold ? FW_BOLD : FW_NORMAL, m_mutex);
+    if (widenStrokes) {
+        font->widenStrokes(emPx * 64 * kWidenedStrokePercent / 100);
+    }
     m_fonts.emplace(key, font);
     return font;
 }

@@ -2,7 +2,9 @@
 //
 // Faces. Every face name ("Tahoma", "System", the empty name and any other) is drawn with the
 // Tahoma-compatible faces tahoma.ttf (weights below 600) and tahomabd.ttf (600 and above), found
-// through font_files.h. When the bold file is missing the regular one is emboldened instead.
+// through font_files.h. When the bold file is missing the regular one is emboldened instead. A bold
+// file whose letters have strokes no wider than the regular face's (some carry only the bold
+// advances) keeps its advances and has its strokes widened by 7% of the em.
 // Characters the face lacks (Chinese, for instance) come from the fallback face wqy-microhei.ttc
 // at the same size, placed on the same baseline; characters neither has show the face's
 // missing-character box.
@@ -17,9 +19,11 @@
 //
 // Rendering: anti-aliased grey-scale coverage for every quality but NONANTIALIASED_QUALITY, which
 // renders monochrome (ClearType is drawn as grey-scale: no colour subpixels). Glyphs are always
-// drawn from the hinted outlines (the faces' embedded bitmaps are left out), and advance widths are
-// whole pixels, as a bitmap renderer lays them out, taken from the anti-aliasing hinting in every
-// mode so that the quality never changes a layout. Text is laid out left to right, one glyph per
+// drawn from the outlines (the faces' embedded bitmaps are left out), fitted to the pixel grid
+// vertically only, so that letters keep their designed widths, side bearings and weights; advance
+// widths are the designed advances rounded to whole pixels, as a bitmap renderer lays them out,
+// the same in every mode so that the quality never changes a layout. Every call that measures or
+// draws text places its glyphs by this one rule. Text is laid out left to right, one glyph per
 // character, with the face's pair kerning when it has any; no shaping.
 //
 // Missing files fail soft: the first time a file cannot be found or read, one line on standard
@@ -115,6 +119,9 @@ class SizedFont {
     /// instead of its own width. With tabStopPx > 0, a tab moves the pen to the next multiple
     /// of it and draws nothing.
     TextRun layout(std::u16string_view text, const int* dx = nullptr, int tabStopPx = 0);
+    /// Widens the strokes of every glyph by `stroke` (1/64 pixels) inside its advance; for a bold
+    /// face whose outlines are the regular ones. Called before the font is shared.
+    void widenStrokes(long stroke) { m_widenedStroke = stroke; }
     /// The width of text as layout() would place it.
     int width(std::u16string_view text, int tabStopPx = 0) { return layout(text, nullptr, tabStopPx).width; }
 
@@ -131,6 +138,7 @@ class SizedFont {
     bool m_fallbackTried = false;
     int m_emPx;
     bool m_syntheticBold;
+    long m_widenedStroke = 0;
     Rendering m_rendering;
     int m_weight;
     std::mutex& m_mutex;

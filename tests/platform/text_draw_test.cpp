@@ -144,7 +144,7 @@ TEST_F(TextOnBitmap, MetricsAndExtentsFollowTheSelectedFont) {
     EXPECT_EQ(metrics.tmAscent + metrics.tmDescent, metrics.tmHeight);
     EXPECT_EQ(metrics.tmWeight, FW_NORMAL);
     SIZE battery = extent(u"Battery: 87%");
-    EXPECT_EQ(battery.cx, 74);
+    EXPECT_EQ(battery.cx, 71);
     EXPECT_EQ(battery.cy, kLine);
 
     SIZE bold{};
@@ -198,8 +198,8 @@ TEST_F(TextOnBitmap, CalcRectMeasuresWithoutDrawing) {
         int height; // expected bottom - top, also the result
     };
     const Case cases[] = {
-        {"single line", u"Battery: 87%", {10, 5, 20, 6}, DT_SINGLELINE, 74, kLine},
-        {"screen-wide tip box", u"Battery: 87%", {0, 0, 240, 2048}, DT_CENTER, 74, kLine},
+        {"single line", u"Battery: 87%", {10, 5, 20, 6}, DT_SINGLELINE, 71, kLine},
+        {"screen-wide tip box", u"Battery: 87%", {0, 0, 240, 2048}, DT_CENTER, 71, kLine},
         {"line breaks", u"Battery\nBattery\r\nBattery", {0, 0, 240, 0}, 0, oneWord, 3 * kLine},
         {"single line ignores breaks", u"a\nb", {0, 0, 240, 0}, DT_SINGLELINE, extent(u"a\nb").cx, kLine},
         {"word break at spaces",
@@ -249,7 +249,7 @@ TEST_F(TextOnBitmap, CalcRectMeasuresWithoutDrawing) {
 
 TEST_F(TextOnBitmap, AlignsInkInTheRectangle) {
     const RECT box{20, 10, 180, 90};
-    int width = extent(u"Phone").cx;
+    int width = extent(u"Phon").cx;
     struct Case {
         const char* name;
         UINT format;
@@ -266,9 +266,9 @@ TEST_F(TextOnBitmap, AlignsInkInTheRectangle) {
         {"vcenter needs a single line", DT_VCENTER, 20, 10, kLine},
     };
     // Where the ink of the word lies inside its cell, drawn at the top left (a word without
-    // descenders, whose ink stays inside the cell).
+    // descenders whose last letter ends inside its advance, so that its ink stays in the cell).
     clear();
-    drawText(u"Phone", RECT{0, 0, kWidth, kHeight}, DT_SINGLELINE);
+    drawText(u"Phon", RECT{0, 0, kWidth, kHeight}, DT_SINGLELINE);
     Ink reference = ink();
     ASSERT_FALSE(reference.empty());
     EXPECT_LE(reference.box.right, width + 1);
@@ -276,7 +276,7 @@ TEST_F(TextOnBitmap, AlignsInkInTheRectangle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clear();
-        EXPECT_EQ(drawText(u"Phone", box, c.format), c.result);
+        EXPECT_EQ(drawText(u"Phon", box, c.format), c.result);
         Ink placed = ink();
         EXPECT_EQ(placed.box.left, c.cellLeft + reference.box.left);
         EXPECT_EQ(placed.box.top, c.cellTop + reference.box.top);
@@ -286,11 +286,11 @@ TEST_F(TextOnBitmap, AlignsInkInTheRectangle) {
 }
 
 TEST_F(TextOnBitmap, CentresEveryLineOfAWrappedText) {
-    drawText(u"Phone", RECT{0, 0, kWidth, kHeight}, DT_SINGLELINE);
+    drawText(u"Phon", RECT{0, 0, kWidth, kHeight}, DT_SINGLELINE);
     Ink reference = ink();
     clear();
-    int lineWidth = extent(u"Phone").cx;
-    EXPECT_EQ(drawText(u"Phone Phone", RECT{0, 0, lineWidth + 10, kHeight}, DT_WORDBREAK | DT_CENTER),
+    int lineWidth = extent(u"Phon").cx;
+    EXPECT_EQ(drawText(u"Phon Phon", RECT{0, 0, lineWidth + 10, kHeight}, DT_WORDBREAK | DT_CENTER),
               2 * kLine);
     Ink both = ink();
     EXPECT_EQ(both.box.left, 5 + reference.box.left); // each line's cell starts 5 pixels in
@@ -301,11 +301,11 @@ TEST_F(TextOnBitmap, CentresEveryLineOfAWrappedText) {
 
 TEST_F(TextOnBitmap, OpaqueBackgroundFillsTheCellTransparentLeavesIt) {
     const COLORREF yellow = RGB(255, 255, 0);
-    int width = extent(u"Phone").cx;
+    int width = extent(u"Phon").cx;
     run([&] {
         SetBkColor(m_dc, yellow);
         SetBkMode(m_dc, TRANSPARENT);
-        ExtTextOut(m_dc, 10, 10, 0, nullptr, u"Phone", 5, nullptr);
+        ExtTextOut(m_dc, 10, 10, 0, nullptr, u"Phon", 4, nullptr);
     });
     Ink glyphsOnly = ink();
     EXPECT_GT(glyphsOnly.count, 0);
@@ -319,7 +319,7 @@ TEST_F(TextOnBitmap, OpaqueBackgroundFillsTheCellTransparentLeavesIt) {
     clear();
     run([&] {
         SetBkMode(m_dc, OPAQUE);
-        ExtTextOut(m_dc, 10, 10, 0, nullptr, u"Phone", 5, nullptr);
+        ExtTextOut(m_dc, 10, 10, 0, nullptr, u"Phon", 4, nullptr);
         // The corners of the cell and nothing outside it.
         EXPECT_EQ(GetPixel(m_dc, 10, 10), yellow);
         EXPECT_EQ(GetPixel(m_dc, 10 + width - 1, 10 + kLine - 1), yellow);

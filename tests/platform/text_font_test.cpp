@@ -62,9 +62,9 @@ TEST(FontEngine, MeasuresKnownStringsAtTheTipSizeBoldWiderThanNormal) {
         int boldPx;
     };
     const Case cases[] = {
-        {u"Battery: 87%", 74, 85},
-        {u"Applications", 67, 77},
-        {u"Free memory: 12.3 MB", 127, 142},
+        {u"Battery: 87%", 71, 82},
+        {u"Applications", 65, 75},
+        {u"Free memory: 12.3 MB", 122, 137},
     };
     auto normal = FontEngine::instance().font(request(kTipHeight));
     auto bold = FontEngine::instance().font(request(kTipHeight, FW_BOLD));

@@ -8,21 +8,21 @@ power battery 87
 launch "\Windows\norvplus.exe"
 wait 10500
 
-# Sized to its text in bold 9 pt Tahoma (85 x 14 for this text), centred across the screen
-# ((240 - 85) / 2 = 77) with its bottom edge 27 pixels above the bottom of the screen
+# Sized to its text in bold 9 pt Tahoma (82 x 14 for this text), centred across the screen
+# ((240 - 82) / 2 = 79) with its bottom edge 27 pixels above the bottom of the screen
 # (320 - 14 - 27 = 279).
 trayclick 0x3105
 windows
 expect window PALKAOTips "Battery: 87%"
 # The outline is the tooltip colour FFFFE1 with each component cut to its low six bits; inside it
 # the tooltip colour. The pixels just outside are the Today screen's.
-expect pixel 77 279 3F3F21
-expect pixel 161 279 3F3F21
-expect pixel 77 292 3F3F21
-expect pixel 161 292 3F3F21
-expect pixel 78 280 FFFFE1
-expect pixel 76 285 FFFFFF
-expect pixel 162 285 FFFFFF
+expect pixel 79 279 3F3F21
+expect pixel 160 279 3F3F21
+expect pixel 79 292 3F3F21
+expect pixel 160 292 3F3F21
+expect pixel 80 280 FFFFE1
+expect pixel 78 285 FFFFFF
+expect pixel 161 285 FFFFFF
 expect pixel 120 278 FFFFFF
 expect pixel 120 293 FFFFFF
 
