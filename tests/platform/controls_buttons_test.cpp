@@ -196,4 +196,39 @@ TEST_F(ButtonsTest, StaticMessagesFontIconAndClickNotification) {
     machine->execute([&] { DeleteObject(bold); });
 }
 
+// A tap on a push button or a check box takes the keyboard focus from the control that had it,
+// and the focused one shows the dotted mark: for a push button a rectangle just inside its frame.
+TEST_F(ButtonsTest, ATapGivesAButtonOrCheckBoxTheFocusWhichItShows) {
+    start([](HWND host) {
+        CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 80, 100, 20, host, idOf(5),
+                       nullptr, nullptr);
+        makeButton(host, IDOK, BS_PUSHBUTTON, u"OK", 10, 10, 60, 24);
+        makeButton(host, 7, BS_AUTOCHECKBOX, u"Vibrate", 10, 44);
+    });
+    HWND button = control(IDOK);
+    HWND box = control(7);
+    focus(control(5));
+    RECT frame = screenRect(button);
+    // The row of the mark, two pixels inside the top of the frame, left of the label.
+    RECT markRow{frame.left + 2, frame.top + 2, frame.left + 14, frame.top + 3};
+    auto markPixels = [&] {
+        platform::ScreenImage image = machine->screenImage();
+        return countPixels(image, markRow, isDark);
+    };
+    EXPECT_EQ(markPixels(), 0);
+
+    tap(button, 30, 12);
+    machine->execute([&] { EXPECT_EQ(GetFocus(), button); });
+    EXPECT_GE(markPixels(), 4);
+    EXPECT_LT(markPixels(), 12); // dotted, not a solid line
+
+    tap(box, 5, 10);
+    machine->execute([&] { EXPECT_EQ(GetFocus(), box); });
+    EXPECT_EQ(markPixels(), 0);
+    RECT boxRect = screenRect(box);
+    RECT underLabel{boxRect.left + 20, boxRect.bottom - 1, boxRect.right - 1, boxRect.bottom};
+    platform::ScreenImage image = machine->screenImage();
+    EXPECT_GE(countPixels(image, underLabel, isDark), 10);
+}
+
 } // namespace

@@ -149,6 +149,15 @@ struct ButtonPaint {
     COLORREF text;
 };
 
+/// The focus mark: a dashed line through the points.
+void drawFocusLine(HDC dc, const POINT* points, int count) {
+    HPEN pen = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    Polyline(dc, points, count);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
 void paintPushButton(const ButtonPaint& p) {
     COLORREF text = p.text;
     if (p.state.pushed) {
@@ -163,6 +172,17 @@ void paintPushButton(const ButtonPaint& p) {
     RECT area = p.client;
     inset(area, 3);
     drawText(p.dc, p.handle, p.state, area, DT_CENTER);
+    if (p.state.focused && area.right > area.left + 1 && area.bottom > area.top + 1) {
+        // The focus shows as a dotted rectangle just inside the frame.
+        RECT mark = p.client;
+        inset(mark, isDefault ? 3 : 2);
+        POINT ring[5] = {{mark.left, mark.top},
+                         {mark.right - 1, mark.top},
+                         {mark.right - 1, mark.bottom - 1},
+                         {mark.left, mark.bottom - 1},
+                         {mark.left, mark.top}};
+        drawFocusLine(p.dc, ring, 5);
+    }
 }
 
 void paintGroupBox(const ButtonPaint& p) {
@@ -219,12 +239,8 @@ void paintBoxed(const ButtonPaint& p, void (*drawBox)(const ButtonPaint&, const 
     drawText(p.dc, p.handle, p.state, area, DT_LEFT);
     if (p.state.focused) {
         // The focus shows as a dotted line under the label.
-        HPEN pen = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
-        HGDIOBJ oldPen = SelectObject(p.dc, pen);
-        MoveToEx(p.dc, area.left, p.client.bottom - 1, nullptr);
-        LineTo(p.dc, p.client.right - 1, p.client.bottom - 1);
-        SelectObject(p.dc, oldPen);
-        DeleteObject(pen);
+        POINT line[2] = {{area.left, p.client.bottom - 1}, {p.client.right - 1, p.client.bottom - 1}};
+        drawFocusLine(p.dc, line, 2);
     }
 }
 
@@ -356,6 +372,10 @@ LRESULT buttonProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK:
         if (type == BS_GROUPBOX || (styleOf(handle) & WS_DISABLED)) {
             return 0;
+        }
+        // A tap gives the button the keyboard focus, as it does any control that takes it.
+        if (GetFocus() != handle) {
+            SetFocus(handle);
         }
         state->holding = true;
         SetCapture(handle);
