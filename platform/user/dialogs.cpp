@@ -147,6 +147,20 @@ BOOL EndDialog(HWND handle, INT_PTR result) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    // An edit still open in the dialog (a list view's label, a combo box's text) ends as it would
+    // if the user moved the focus: the focus goes to the dialog itself, so the control that had it
+    // gets WM_KILLFOCUS and tells the dialog its result while the dialog still stands.
+    if (!window->dialog->ended) {
+        HWND focus = GetFocus();
+        if (focus && focus != handle && windowManager().isAncestor(handle, focus)) {
+            SetFocus(handle);
+        }
+        window = windowManager().find(handle);
+        if (!window || !window->dialog) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+    }
     window->dialog->ended = true;
     window->dialog->result = result;
     // Wake the modal loop even when nothing else is queued.
