@@ -4,12 +4,13 @@
 // owner as its callback message, posted, so the owner sees the stylus going down and coming up in
 // that order whatever thread it runs on.
 //
-// Once a second the taskbar looks at what it shows (the foreground window, its title and whether
-// it has an ok button in its title, the clock's minute, the ringer's state, icons whose owner is
-// gone) and repaints when any of it changed; the tray itself repaints the taskbar whenever an icon
-// is added, changed or removed, and a settings change repaints it at once. So a window that comes
-// forward shows its ok button within a second; a tap on the button's place always asks the window
-// in front at that moment, whatever the bar last showed.
+// The taskbar looks at what it shows (the foreground window, its title and whether it has an ok
+// button in its title, the clock's minute, the ringer's state, icons whose owner is gone) at once
+// when the window system says the foreground window or its title changed, and once a second
+// besides, and repaints when any of it changed; the tray itself repaints the taskbar whenever an
+// icon is added, changed or removed, and a settings change repaints it at once. So a window that
+// comes forward shows its title and ok button at once; a tap on the button's place always asks the
+// window in front at that moment, whatever the bar last showed.
 //
 // While the foreground window has a title ok button, the bar shows "ok" in the clock's place and
 // hides the clock; a tap on it presses that window's ok button. The volume icon opens the volume
@@ -27,6 +28,7 @@
 #include "device/shell/taskbar_layout.h"
 #include "device/shell/volume_popup.h"
 #include "platform/gdi.h"
+#include "platform/host/foreground_watch.h"
 #include "platform/host/title_ok.h"
 #include "platform/host/tray.h"
 #include "platform/kernel.h"
@@ -43,6 +45,8 @@ using programs::stateOf;
 
 constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT kWatchPeriodMs = 1000;
+// Posted by the window system when the foreground window or its title changes.
+constexpr UINT kForegroundChanged = WM_APP + 1;
 
 /// A tray icon pressed by the stylus, waiting for the stylus to come up.
 struct PressedIcon {
@@ -357,10 +361,16 @@ LRESULT taskbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         created->ring = currentRingState();
         attachState(window, std::move(created));
         SetTimer(window, kWatchTimer, kWatchPeriodMs, nullptr);
+        platform::shell::watchForeground(window, kForegroundChanged);
         return 0;
     }
     case WM_TIMER:
         if (state && wParam == kWatchTimer) {
+            watch(window, *state);
+        }
+        return 0;
+    case kForegroundChanged:
+        if (state) {
             watch(window, *state);
         }
         return 0;

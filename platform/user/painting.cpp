@@ -241,6 +241,9 @@ LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         if (window->visible()) {
             InvalidateRect(handle, nullptr, TRUE);
         }
+        if (handle == windowManager().foreground()) {
+            windowManager().foregroundChanged();
+        }
         return TRUE;
     case WM_GETTEXT: {
         auto* out = reinterpret_cast<LPWSTR>(lParam);

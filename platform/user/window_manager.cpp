@@ -207,6 +207,27 @@ void WindowManager::bringToTop(HWND handle) {
     layoutChanged();
 }
 
+void WindowManager::setForegroundRaw(HWND handle) {
+    if (handle == m_foreground) {
+        return;
+    }
+    m_foreground = handle;
+    foregroundChanged();
+}
+
+void WindowManager::watchForeground(HWND watcher, UINT message) {
+    if (find(watcher)) {
+        m_foregroundWatchers.emplace_back(watcher, message);
+    }
+}
+
+void WindowManager::foregroundChanged() {
+    std::erase_if(m_foregroundWatchers, [&](const auto& watcher) { return find(watcher.first) == nullptr; });
+    for (const auto& [watcher, message] : m_foregroundWatchers) {
+        PostMessage(watcher, message, 0, 0);
+    }
+}
+
 bool WindowManager::isAncestor(HWND ancestor, HWND handle) {
     Window* window = find(handle);
     while (window && window->isChild()) {

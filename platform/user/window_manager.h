@@ -156,7 +156,12 @@ class WindowManager {
 
     // Activation.
     HWND foreground() { return find(m_foreground) ? m_foreground : nullptr; }
-    void setForegroundRaw(HWND handle) { m_foreground = handle; }
+    void setForegroundRaw(HWND handle);
+    /// Asks for `message` to be posted to `watcher` whenever the foreground window changes or the
+    /// foreground window's text does; the request ends with the watcher.
+    void watchForeground(HWND watcher, UINT message);
+    /// Tells the watchers that the foreground window or its text changed.
+    void foregroundChanged();
     HWND focus() { return find(m_focus) ? m_focus : nullptr; }
     void setFocusRaw(HWND handle) { m_focus = handle; }
     HWND capture() { return find(m_capture) ? m_capture : nullptr; }
@@ -175,6 +180,7 @@ class WindowManager {
     std::vector<std::shared_ptr<WindowClass>> m_classes;
     std::vector<HWND> m_zOrder;
     HWND m_foreground = nullptr;
+    std::vector<std::pair<HWND, UINT>> m_foregroundWatchers;
     HWND m_focus = nullptr;
     HWND m_capture = nullptr;
     std::uint64_t m_timerSerial = 0;

@@ -107,4 +107,38 @@ TEST_F(OkButtonTest, AWindowWithoutTheButtonShowsNoneAndATapThereSendsNothing) {
     EXPECT_TRUE(g_commands.empty());
 }
 
+// The bar follows the window in front as soon as the window system says it changed, not at its
+// next look a second later: the ok button and the title show at once, and so does a new title.
+TEST_F(OkButtonTest, TheBarShowsTheNewForegroundWindowAndItsTitleAtOnce) {
+    const RECT ok = device::shell::okButtonRect(kWidth);
+    const RECT title{24, 0, ok.left - 40, device::shell::kTaskbarHeight};
+    auto titleInk = [&] {
+        platform::ScreenImage screen = machine->screenImage();
+        int count = 0;
+        for (int y = title.top; y < title.bottom; ++y) {
+            for (int x = title.left; x < title.right; ++x) {
+                count += screen.pixels[static_cast<std::size_t>(y * screen.width + x)] != kBar ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ASSERT_TRUE(machine->launch(u"\\Windows\\okdialog.exe", u"ok").ok());
+    machine->runFor(50);
+    HWND dialog = machine->findWindow(u"Dialog", u"Settings");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(machine->foregroundWindow(), dialog);
+    EXPECT_EQ(pixel(ok.left + 2, ok.top + 2), kWhite);
+    int settingsInk = titleInk();
+    EXPECT_GT(settingsInk, 0);
+
+    machine->execute([&] { SetWindowText(dialog, u"A much longer title"); });
+    machine->runFor(50);
+    EXPECT_GT(titleInk(), settingsInk);
+
+    HWND today = machine->findWindow(device::shell::kTodayClassName, std::nullopt);
+    machine->execute([&] { SetForegroundWindow(today); });
+    machine->runFor(50);
+    EXPECT_EQ(pixel(ok.left + 2, ok.top + 2), kBar);
+}
+
 } // namespace
