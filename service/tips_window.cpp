@@ -65,9 +65,6 @@ void onTipsShow(HWND window, WPARAM kind, const WCHAR* text) {
         if (record->text != nullptr)
             lstrcpy(record->text, text);
     }
-    // The window text carries the tip as well, so that other programs can read what it says; the
-    // window has no caption, so nothing shows it but the painting below.
-    SetWindowText(window, record->text != nullptr ? record->text : u"");
 
     int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     int screenHeight = GetSystemMetrics(SM_CYSCREEN);

@@ -14,6 +14,7 @@ constexpr RECT kNoRect{0, 0, 0, 0};
 
 // The window system's functions: code, not state, so they are the same for every machine.
 WindowRegionSource g_regionSource;
+WindowTextSink g_textSink = nullptr;
 
 SurfaceView surfaceOf(DeviceContext& dc) {
     if (dc.kind == DcKind::Memory) {
@@ -94,6 +95,16 @@ HDC insertDC(std::unique_ptr<DeviceContext> dc) {
 
 void setWindowRegionSource(WindowRegionSource source) {
     g_regionSource = source;
+}
+
+void setWindowTextSink(WindowTextSink sink) {
+    g_textSink = sink;
+}
+
+void reportWindowText(const DeviceContext& dc, std::u16string_view text) {
+    if (g_textSink && dc.window && !text.empty()) {
+        g_textSink(dc.window, text);
+    }
 }
 
 void subtract(std::vector<RECT>& rects, const RECT& cut) {

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "gdi/gdi_objects.h"
@@ -87,6 +88,14 @@ struct WindowRegionSource {
 /// Installs the window system's source (done once, when a window system is made). Without one,
 /// window contexts draw nothing.
 void setWindowRegionSource(WindowRegionSource source);
+
+/// Told of the text that DrawText and ExtTextOut draw into a window's context (the window
+/// system's side; one plain function serves every machine).
+using WindowTextSink = void (*)(HWND window, std::u16string_view text);
+/// Installs the sink (done once, when a window system is made).
+void setWindowTextSink(WindowTextSink sink);
+/// Hands drawn text to the sink when the context belongs to a window.
+void reportWindowText(const DeviceContext& dc, std::u16string_view text);
 
 /// What a drawing call needs of a device context, with its clip brought up to date.
 struct DrawTarget {

@@ -128,6 +128,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR te
         fillText(target, RECT{x, y, x + run.width, y + font.metrics().height}, context.bkColor, clip);
     }
     drawRun(target, run, x, y, font.metrics().ascent, context.textColor, clip);
+    reportWindowText(context, textOf(text, length));
     return TRUE;
 }
 
@@ -187,6 +188,7 @@ int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
         drawUnderlines(target, font, line, block.tabStopPx, x, y, context->textColor, clip);
         y += block.lineHeight;
     }
+    reportWindowText(*context, textOf(text, count));
     // Vertically placed single lines report where their text ends below the rectangle's top.
     return singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? top - box.top + height : height;
 }

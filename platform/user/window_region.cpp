@@ -1,7 +1,13 @@
 // What of the screen each window may draw on, as the window system hands it to GDI's window
 // contexts: the window's rectangle cut to its ancestors', less the shown top-level windows above
-// its own top-level window and its own visible children.
+// its own top-level window and its own visible children. And what text GDI draws into windows:
+// a top-level window with neither caption nor text of its own (a tip, a popup) says nothing to a
+// reader of the window list, so the text it draws is written to the event log as
+// `drawn CLASS "TEXT"`.
 #include "gdi/dc.h"
+#include "kernel/kernel.h"
+#include "platform/host/event_log.h"
+#include "platform/host/utf.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -19,6 +25,16 @@ RECT screenRectOf(HWND handle) {
 std::uint64_t layoutGenerationOfMachine() {
     WindowManager* manager = currentWindowManager();
     return manager ? manager->layoutGeneration() : 0;
+}
+
+void logUntitledText(HWND handle, std::u16string_view text) {
+    WindowManager* manager = currentWindowManager();
+    Window* window = manager ? manager->find(handle) : nullptr;
+    if (!window || window->isChild() || (window->style & WS_CAPTION) == WS_CAPTION || !window->text.empty()) {
+        return;
+    }
+    kernel::runningKernel().events().add("drawn " + toUtf8(window->windowClass->name) + " " +
+                                         platform::quoted(toUtf8(text)));
 }
 
 bool regionOf(HWND handle, gdi::WindowRegion& region) {
@@ -65,6 +81,7 @@ bool regionOf(HWND handle, gdi::WindowRegion& region) {
 
 void installWindowRegionSource() {
     gdi::setWindowRegionSource(gdi::WindowRegionSource{layoutGenerationOfMachine, regionOf});
+    gdi::setWindowTextSink(logUntitledText);
 }
 
 } // namespace platform::user

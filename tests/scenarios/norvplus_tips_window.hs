@@ -13,7 +13,8 @@ wait 10500
 # (320 - 14 - 27 = 279).
 trayclick 0x3105
 windows
-expect window PALKAOTips "Battery: 87%"
+expect window PALKAOTips ""
+expect event "drawn PALKAOTips ""Battery: 87%"""
 # The outline is the tooltip colour FFFFE1 with each component cut to its low six bits; inside it
 # the tooltip colour. The pixels just outside are the Today screen's.
 expect pixel 79 279 3F3F21
@@ -28,7 +29,7 @@ expect pixel 120 293 FFFFFF
 
 # Left alone, it goes after four seconds.
 wait 3900
-expect window PALKAOTips "Battery: 87%"
+expect window PALKAOTips ""
 wait 200
 expect nowindow PALKAOTips
 
@@ -43,7 +44,8 @@ close Dialog "Power"
 
 # The memory tip opens the memory page.
 trayclick 0x3106
-expect window PALKAOTips "Memory: 50% 32.0M"
+expect window PALKAOTips ""
+expect event "drawn PALKAOTips ""Memory: 50% 32.0M"""
 tap 120 285
 expect event "start \Windows\ctlpnl.exe ""cplmain.cpl,4"""
 expect window Dialog "Memory"
