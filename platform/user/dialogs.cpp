@@ -1,5 +1,6 @@
 // The system's dialog, button and static classes, modal loops and message boxes.
 #include <algorithm>
+#include <optional>
 
 #include "kernel/kernel.h"
 #include "platform/gdi.h"
@@ -10,6 +11,7 @@
 #include "user/controls/standard_controls.h"
 #include "user/dialog_manager.h"
 #include "user/modal_loop.h"
+#include "user/paint_scope.h"
 #include "user/window_manager.h"
 
 using namespace platform;
@@ -43,7 +45,94 @@ LRESULT dialogClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lP
     return defaultDialogProcessing(handle, message, wParam, lParam);
 }
 
+// A message box: a frame, a caption bar with the title, the icon of its MB_ICON* flag left of the
+// text, the text wrapped to the box's width and the buttons in a row under it.
+constexpr int kBoxCaptionPx = 18;
+constexpr int kBoxMarginPx = 8;
+constexpr int kBoxIconPx = 24;
+constexpr int kBoxButtonWidthPx = 60;
+constexpr int kBoxButtonHeightPx = 24;
+constexpr int kBoxButtonGapPx = 6;
+constexpr COLORREF kBoxCaptionColor = RGB(0, 40, 128);
+
+struct BoxIcon {
+    COLORREF color;
+    const char16_t* sign;
+};
+
+/// The icon a message box type asks for, if any: its colour and the sign drawn on it.
+std::optional<BoxIcon> boxIconOf(UINT type) {
+    constexpr UINT kIconMask = 0xF0;
+    switch (type & kIconMask) {
+    case MB_ICONHAND:
+        return BoxIcon{RGB(208, 0, 0), u"X"};
+    case MB_ICONQUESTION:
+        return BoxIcon{RGB(0, 64, 192), u"?"};
+    case MB_ICONEXCLAMATION:
+        return BoxIcon{RGB(240, 200, 0), u"!"};
+    case MB_ICONASTERISK:
+        return BoxIcon{RGB(0, 64, 192), u"i"};
+    default:
+        return std::nullopt;
+    }
+}
+
+HFONT boxFont(LONG weight) {
+    LOGFONT description{};
+    description.lfHeight = -11;
+    description.lfWeight = weight;
+    std::u16string_view face = u"Tahoma";
+    std::copy(face.begin(), face.end(), description.lfFaceName);
+    return CreateFontIndirect(&description);
+}
+
+void paintMessageBox(HWND handle) {
+    PaintScope paint(handle);
+    HDC dc = paint.dc();
+    RECT client = paint.client();
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    RECT caption{client.left, client.top, client.right, client.top + kBoxCaptionPx};
+    HBRUSH captionBrush = CreateSolidBrush(kBoxCaptionColor);
+    FillRect(dc, &caption, captionBrush);
+    // The frame, in the caption's colour.
+    for (RECT edge : {RECT{client.left, client.top, client.left + 1, client.bottom},
+                      RECT{client.right - 1, client.top, client.right, client.bottom},
+                      RECT{client.left, client.bottom - 1, client.right, client.bottom}}) {
+        FillRect(dc, &edge, captionBrush);
+    }
+    DeleteObject(captionBrush);
+    SetBkMode(dc, TRANSPARENT);
+    HFONT bold = boxFont(FW_BOLD);
+    HGDIOBJ oldFont = SelectObject(dc, bold);
+    SetTextColor(dc, RGB(255, 255, 255));
+    WCHAR title[256] = {};
+    int length = GetWindowText(handle, title, 256);
+    RECT titleRect{caption.left + 4, caption.top, caption.right - 4, caption.bottom};
+    DrawText(dc, title, length, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (std::optional<BoxIcon> icon = boxIconOf(static_cast<UINT>(GetWindowLongPtr(handle, GWL_USERDATA)))) {
+        RECT badge{kBoxMarginPx, kBoxCaptionPx + kBoxMarginPx, kBoxMarginPx + kBoxIconPx,
+                   kBoxCaptionPx + kBoxMarginPx + kBoxIconPx};
+        HBRUSH brush = CreateSolidBrush(icon->color);
+        // A badge with its corners cut off.
+        RECT middle{badge.left, badge.top + 2, badge.right, badge.bottom - 2};
+        RECT wide{badge.left + 2, badge.top, badge.right - 2, badge.bottom};
+        RECT inner{badge.left + 1, badge.top + 1, badge.right - 1, badge.bottom - 1};
+        FillRect(dc, &middle, brush);
+        FillRect(dc, &wide, brush);
+        FillRect(dc, &inner, brush);
+        DeleteObject(brush);
+        SetTextColor(dc, icon->color == RGB(240, 200, 0) ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        DrawText(dc, icon->sign, 1, &badge, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(bold);
+}
+
 INT_PTR messageBoxProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_PAINT) {
+        paintMessageBox(handle);
+        return TRUE;
+    }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         int id = LOWORD(wParam);
         // Without a cancel button, closing the box is not an answer.
@@ -179,28 +268,45 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     std::u16string body(view(text));
 
     int width = manager.screenWidth() - 20;
-    int height = 110;
     int x = 10;
+    // The text wraps to the room beside the icon; the box is as tall as the text needs.
+    int textLeft = kBoxMarginPx + (boxIconOf(type) ? kBoxIconPx + kBoxMarginPx : 0);
+    RECT textRect{0, 0, width - textLeft - kBoxMarginPx, 0};
+    HFONT font = boxFont(FW_NORMAL);
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(screen, font);
+    DrawText(screen, body.c_str(), static_cast<int>(body.size()), &textRect, DT_CALCRECT | DT_WORDBREAK);
+    SelectObject(screen, oldFont);
+    ReleaseDC(nullptr, screen);
+    int textHeight = std::max<int>(textRect.bottom, boxIconOf(type) ? kBoxIconPx : 0);
+    int height = kBoxCaptionPx + kBoxMarginPx + textHeight + kBoxMarginPx + kBoxButtonHeightPx + kBoxMarginPx;
+    height = std::min(height, manager.screenHeight());
     int y = (manager.screenHeight() - height) / 2;
     DWORD exStyle = WS_EX_DLGMODALFRAME | ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
     HWND box = CreateWindowEx(exStyle, u"Dialog", title.c_str(), WS_POPUP | WS_CAPTION | WS_BORDER, x, y,
                               width, height, ownerTop, nullptr, nullptr, nullptr);
     if (!box) {
+        DeleteObject(font);
         return 0;
     }
     manager.find(box)->dialog->procedure = messageBoxProcedure;
-    CreateWindowEx(0, u"STATIC", body.c_str(), WS_CHILD | WS_VISIBLE, 8, 8, width - 16, height - 48, box,
-                   reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(0xFFFF)), nullptr, nullptr);
+    SetWindowLongPtr(box, GWL_USERDATA, static_cast<LONG_PTR>(type));
+    // The box owns its font; it goes with the box's controls at the end of the modal run.
+    HWND label =
+        CreateWindowEx(0, u"STATIC", body.c_str(), WS_CHILD | WS_VISIBLE, textLeft,
+                       kBoxCaptionPx + kBoxMarginPx, width - textLeft - kBoxMarginPx, textHeight, box,
+                       reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(0xFFFF)), nullptr, nullptr);
+    SendMessage(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     std::vector<ButtonSpec> buttons = buttonsOf(type);
-    const int buttonWidth = 60;
-    const int gap = 6;
+    const int buttonWidth = kBoxButtonWidthPx;
+    const int gap = kBoxButtonGapPx;
     int total = static_cast<int>(buttons.size()) * buttonWidth + static_cast<int>(buttons.size() - 1) * gap;
     int left = (width - total) / 2;
     std::size_t defaultIndex = (type & MB_DEFBUTTON2) ? 1 : 0;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         DWORD kind = i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         CreateWindowEx(0, u"BUTTON", buttons[i].text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, left,
-                       height - 32, buttonWidth, 24, box,
+                       height - kBoxMarginPx - kBoxButtonHeightPx, buttonWidth, kBoxButtonHeightPx, box,
                        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(buttons[i].id)), nullptr, nullptr);
         left += buttonWidth + gap;
     }
@@ -209,7 +315,9 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     }
     kernel::runningKernel().events().add("messagebox " + platform::quoted(toUtf8(title)) + " " +
                                          platform::quoted(toUtf8(body)));
-    return static_cast<int>(runModalLoop(box, ownerTop));
+    int answer = static_cast<int>(runModalLoop(box, ownerTop));
+    DeleteObject(font);
+    return answer;
 }
 
 int DialogBoxParam(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc,

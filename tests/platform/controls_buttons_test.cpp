@@ -231,4 +231,64 @@ TEST_F(ButtonsTest, ATapGivesAButtonOrCheckBoxTheFocusWhichItShows) {
     EXPECT_GE(countPixels(image, underLabel, isDark), 10);
 }
 
+// A message box is drawn as the handset draws one: a caption bar with the title across its top,
+// the icon its MB_ICON* flag asks for, the text wrapped in a box as tall as it needs, the buttons
+// in a row under it; MB_TOPMOST keeps it above other windows.
+TEST_F(ButtonsTest, AMessageBoxShowsItsCaptionIconWrappedTextAndButtons) {
+    struct Case {
+        const char16_t* text;
+        UINT type;
+        std::uint32_t iconPixel; // 0xFFFFFFFF: no icon
+    };
+    const Case cases[] = {
+        {u"Delete it?", MB_YESNO | MB_ICONQUESTION, 0x0040C0},
+        {u"The card is full. Delete some files from it or choose another place to store this one, then "
+         u"try again.",
+         MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST, 0xF0C800},
+        {u"Done.", MB_OK, 0xFFFFFFFF},
+    };
+    std::vector<int> heights;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + 6));
+        g_afterCreate = [&c](HWND host) { MessageBox(host, c.text, u"Files", c.type); };
+        start([](HWND) {});
+        HWND box = machine->findWindow(u"Dialog", u"Files");
+        ASSERT_NE(box, nullptr);
+        RECT frame = screenRect(box);
+        heights.push_back(frame.bottom - frame.top);
+        platform::ScreenImage image = machine->screenImage();
+        auto at = [&](int x, int y) { return image.pixels[static_cast<std::size_t>(y * image.width + x)]; };
+        // The caption bar, with white title text on it.
+        EXPECT_EQ(at(frame.right - 3, frame.top + 3), 0x002880u);
+        EXPECT_GT(countPixels(image, RECT{frame.left, frame.top, frame.left + 60, frame.top + 18},
+                              [](std::uint32_t p) { return p == 0xFFFFFF; }),
+                  10);
+        int iconX = frame.left + 8 + 12;
+        int iconY = frame.top + 18 + 8 + 3;
+        if (c.iconPixel != 0xFFFFFFFF) {
+            EXPECT_EQ(at(iconX, iconY), c.iconPixel);
+        } else {
+            EXPECT_EQ(at(iconX, iconY), 0xFFFFFFu);
+        }
+        // Every line of the text lies inside the box, above the buttons.
+        HWND label = nullptr;
+        HWND firstButton = nullptr;
+        machine->execute([&] {
+            label = GetDlgItem(box, 0xFFFF);
+            firstButton = GetDlgItem(box, (c.type & 0x0F) == MB_YESNO ? IDYES : IDOK);
+        });
+        RECT text = screenRect(label);
+        RECT button = screenRect(firstButton);
+        EXPECT_LE(text.bottom, button.top);
+        EXPECT_LE(button.bottom, frame.bottom);
+        LONG_PTR exStyle = 0;
+        machine->execute([&] { exStyle = GetWindowLongPtr(box, GWL_EXSTYLE); });
+        EXPECT_EQ((exStyle & WS_EX_TOPMOST) != 0, (c.type & MB_TOPMOST) != 0);
+        ASSERT_TRUE(machine->clickButton((c.type & 0x0F) == MB_YESNO ? u"No" : u"OK").ok());
+        TearDown();
+    }
+    // The long text takes more lines than the short ones, and the box grows with it.
+    EXPECT_GT(heights[1], heights[0]);
+}
+
 } // namespace
