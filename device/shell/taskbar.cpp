@@ -12,6 +12,9 @@
 // comes forward shows its title and ok button at once; a tap on the button's place always asks the
 // window in front at that moment, whatever the bar last showed.
 //
+// A tap on the Start flag opens the Start menu below it: the built-in programs, by name; the one
+// chosen is started.
+//
 // While the foreground window has a title ok button, the bar shows "ok" in the clock's place and
 // hides the clock; a tap on it presses that window's ok button. The volume icon opens the volume
 // popup (volume_popup.h); a second tap on the icon closes it again.
@@ -23,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "device/programs/media.h"
 #include "device/programs/program_support.h"
+#include "device/programs/programs.h"
 #include "device/shell/shell_palette.h"
 #include "device/shell/taskbar_layout.h"
 #include "device/shell/volume_popup.h"
@@ -56,7 +61,7 @@ struct PressedIcon {
 };
 
 /// What part of the bar the stylus went down on, other than a tray icon.
-enum class PressedPart { None, Volume, Ok };
+enum class PressedPart { None, Start, Volume, Ok };
 
 struct TaskbarState {
     HINSTANCE instance = nullptr;
@@ -286,9 +291,47 @@ void watch(HWND window, TaskbarState& state) {
     }
 }
 
+// The Start flag's place, left of the title.
+constexpr RECT kStartFlagRect{0, 0, 24, kTaskbarHeight};
+
+struct StartItem {
+    const char16_t* name;
+    const char16_t* program;
+};
+
+// The programs of the Start menu, in its order.
+constexpr StartItem kStartItems[] = {
+    {u"Calculator", programs::kCalculatorProgram},    {u"File Explorer", programs::kFileExplorerProgram},
+    {u"Media Player", programs::kMediaPlayerProgram}, {u"Messenger", programs::kMessengerProgram},
+    {u"Settings", programs::kControlPanelProgram},
+};
+
+void openStartMenu(HWND window) {
+    HMENU menu = CreatePopupMenu();
+    for (std::size_t i = 0; i < std::size(kStartItems); ++i) {
+        AppendMenu(menu, MF_STRING, i + 1, kStartItems[i].name);
+    }
+    UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, 0,
+                                                   kTaskbarHeight, 0, window, nullptr));
+    DestroyMenu(menu);
+    if (chosen >= 1 && chosen <= std::size(kStartItems)) {
+        PROCESS_INFORMATION started{};
+        if (CreateProcess(kStartItems[chosen - 1].program, nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, nullptr, &started)) {
+            CloseHandle(started.hThread);
+            CloseHandle(started.hProcess);
+        }
+    }
+}
+
 void stylusDown(HWND window, TaskbarState& state, POINT point) {
     const int width = screenWidth();
     state.pressedPart = PressedPart::None;
+    if (contains(kStartFlagRect, point)) {
+        state.pressedPart = PressedPart::Start;
+        SetCapture(window);
+        return;
+    }
     if (contains(volumeRect(width), point)) {
         state.pressedPart = PressedPart::Volume;
         SetCapture(window);
@@ -324,6 +367,10 @@ void stylusUp(HWND window, TaskbarState& state, POINT point) {
     state.pressedPart = PressedPart::None;
     if (part != PressedPart::None) {
         ReleaseCapture();
+    }
+    if (part == PressedPart::Start && contains(kStartFlagRect, point)) {
+        openStartMenu(window);
+        return;
     }
     if (part == PressedPart::Volume && contains(volumeRect(width), point)) {
         if (popupOpen(state)) {
