@@ -193,10 +193,10 @@ void showCardMenu(int x, int y) {
         x = GetSystemMetrics(SM_CXSCREEN);
         y = GetSystemMetrics(SM_CYSCREEN) - MENU_BAR_HEIGHT;
     }
-    HMENU menu = LoadMenu(programInstance, MAKEINTRESOURCE(IDR_CARD_MENU));
+    HMENU menu = LoadMenu(programInstance, MAKEINTRESOURCE(IDR_POPUP_MENUS));
     if (menu == nullptr)
         return;
-    TrackPopupMenu(GetSubMenu(menu, 0), TPM_BOTTOMALIGN | TPM_CENTERALIGN, x, y - MENU_LIFT, 0, mainWindow,
+    TrackPopupMenu(GetSubMenu(menu, CARD_POPUP_INDEX), TPM_BOTTOMALIGN | TPM_CENTERALIGN, x, y - MENU_LIFT, 0, mainWindow,
                    nullptr);
     DestroyMenu(menu);
 }

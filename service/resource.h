@@ -82,13 +82,22 @@
 #define IDM_NUMBER_COPY 40013
 #define IDM_NUMBER_CUT 40014
 #define IDM_NUMBER_PASTE 40015
-// The business card menu and the add sender dialog with its two name boxes.
-#define IDR_CARD_MENU 125
+// The program's popup menus: popup 0 the task menu, popup 1 the business card menu.
+#define IDR_POPUP_MENUS 125
+#define TASK_POPUP_INDEX 0
+#define CARD_POPUP_INDEX 1
+// The business card menu's commands and the add sender dialog with its two name boxes.
 #define IDM_CARD_INFRARED 40008
 #define IDM_CARD_BLUETOOTH 40009
 #define IDD_ADD_SENDER 129
 #define IDC_SENDER_FIRST_NAME 1034
 #define IDC_SENDER_LAST_NAME 1035
+
+// The quick menu's tap-and-hold task menu's commands.
+#define IDM_TASK_CLOSE 40004
+#define IDM_TASK_CLOSE_ALL 40005
+#define IDM_TASK_ACTIVATE 40006
+#define IDM_TASK_REFRESH 40007
 
 // Bitmaps.
 #define IDB_QUICK_MENU_BACKGROUND 109

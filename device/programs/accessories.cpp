@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char16_t* kAccessoryClass = u"HandsetAccessory";
 constexpr const char16_t* kBacklightLevelClass = u"BacklightLevel";
-constexpr const char16_t* kOutlookClass = u"MSPOUTLOOK";
 
 /// An accessory's window: its title as a heading and one line of text.
 class AccessoryWindow {
@@ -105,7 +104,8 @@ int outlookMain(HINSTANCE instance, LPCWSTR commandLine) {
     } else {
         return contactsMain(instance, commandLine);
     }
-    return runAccessory(instance, kOutlookClass, title);
+    // Each of the three windows has a class of its own, named like its title.
+    return runAccessory(instance, title, title);
 }
 
 int pictureLibraryMain(HINSTANCE, LPCWSTR) {

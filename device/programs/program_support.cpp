@@ -89,6 +89,11 @@ int runProgram(HINSTANCE instance, const ProgramWindow& program) {
     if (!window) {
         return 1;
     }
+    // The task switcher shows a window's small icon, which the program hands its window here.
+    if (icon) {
+        HANDLE smallIcon = LoadImage(instance, MAKEINTRESOURCE(kProgramIconId), IMAGE_ICON, 16, 16, 0);
+        SendMessage(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    }
     SetForegroundWindow(window);
     UpdateWindow(window);
     return runMessageLoop();

@@ -70,7 +70,7 @@ int backlightMain(HINSTANCE instance, LPCWSTR commandLine);
 int buttonLockMain(HINSTANCE instance, LPCWSTR commandLine);
 int bluetoothSettingsMain(HINSTANCE instance, LPCWSTR commandLine);
 /// The personal information manager: "contacts", "calendar" or "tasks" (any letter case) as its
-/// command line opens that window (class "MSPOUTLOOK", titled by it); Contacts without one.
+/// command line opens that window (class and title "Contacts", "Calendar" or "Tasks"); Contacts without one.
 int outlookMain(HINSTANCE instance, LPCWSTR commandLine);
 /// A library file the device keeps only for its pictures: it starts nothing.
 int pictureLibraryMain(HINSTANCE instance, LPCWSTR commandLine);

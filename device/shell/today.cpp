@@ -365,7 +365,7 @@ class TodayWindow {
 } // namespace
 
 int todayMain(HINSTANCE instance, LPCWSTR) {
-    return programs::runProgram(instance, {kTodayClassName, u"Start", programs::programProcedure<TodayWindow>,
+    return programs::runProgram(instance, {kTodayClassName, u"Desktop", programs::programProcedure<TodayWindow>,
                                            programs::ProgramIcon::None});
 }
 

@@ -150,6 +150,15 @@ BOOL CreateProcess(LPCWSTR applicationName, LPCWSTR commandLine, LPSECURITY_ATTR
     return TRUE;
 }
 
+HANDLE OpenProcess(DWORD, BOOL, DWORD pid) {
+    auto process = runningKernel().processById(pid);
+    if (!process || process->ended()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return insertHandle(process);
+}
+
 BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exitCode) {
     auto process = processFromHandle(handle);
     if (!process || !exitCode) {
@@ -254,6 +263,12 @@ DWORD GetModuleFileName(HMODULE handle, LPWSTR fileName, DWORD size) {
         module = process ? process->program : nullptr;
     } else {
         module = moduleFromHandle(handle);
+        // A process handle names the program file that process runs.
+        if (!module) {
+            if (auto process = processFromHandle(handle)) {
+                module = process->program;
+            }
+        }
     }
     if (!module || !fileName || size == 0) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -60,6 +60,8 @@ struct Window {
     std::vector<HWND> children; // top of the sibling order first
     UINT_PTR id = 0;
     LONG_PTR userData = 0;
+    HICON smallIcon = nullptr; // set by WM_SETICON; not owned
+    HICON bigIcon = nullptr;
     WNDPROC procedure = nullptr;
     HINSTANCE instance = nullptr;
     kernel::SimThread* thread = nullptr;

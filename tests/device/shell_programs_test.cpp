@@ -41,7 +41,7 @@ TEST(ShellBoot, BootStartsTheShellOnceWithTheTodayScreenInFront) {
     EXPECT_EQ(windowCount(*machine, device::shell::kTaskbarClassName), 1u);
 
     HWND taskbar = machine->findWindow(device::shell::kTaskbarClassName, std::nullopt);
-    HWND today = machine->findWindow(device::shell::kTodayClassName, u"Start");
+    HWND today = machine->findWindow(device::shell::kTodayClassName, u"Desktop");
     ASSERT_NE(taskbar, nullptr);
     ASSERT_NE(today, nullptr);
     EXPECT_EQ(machine->foregroundWindow(), today);

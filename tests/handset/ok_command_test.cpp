@@ -63,7 +63,7 @@ TEST_F(OkCommandTest, AWindowWithoutTheButtonIsAnError) {
     // The Today screen is in front: it has no ok button.
     auto [status, out] = run("boot\nwait 100\nok\n");
     EXPECT_NE(status, 0);
-    EXPECT_NE(out.find("error: 3: ok: DesktopExplorerWindow \"Start\" has no ok button in its title bar"),
+    EXPECT_NE(out.find("error: 3: ok: DesktopExplorerWindow \"Desktop\" has no ok button in its title bar"),
               std::string::npos)
         << out;
     EXPECT_TRUE(g_commands.empty());

@@ -171,7 +171,9 @@ int feedEveryKindToEveryCall(LPCWSTR) {
     for (const Call& call : calls) {
         std::pair<std::intptr_t, DWORD> refused = call.probe(call.stale);
         for (const Named& named : handles) {
-            if (named.family == call.family) {
+            // A process handle names that process's program file, as the platform documents.
+            if (named.family == call.family ||
+                (call.name == "GetModuleFileName" && named.kind == "process")) {
                 continue;
             }
             std::pair<std::intptr_t, DWORD> got = call.probe(named.handle);

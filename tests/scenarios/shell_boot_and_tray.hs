@@ -3,7 +3,7 @@
 boot
 boot
 expect window HHTaskBar
-expect window DesktopExplorerWindow "Start"
+expect window DesktopExplorerWindow "Desktop"
 expect event "start \Windows\taskbar.exe"
 expect event "start \Windows\today.exe"
 

@@ -15,7 +15,7 @@ reg set HKCU\Software\Norv\NorvPlus fwdProfile dword 2
 reg set HKCU\Software\Norv\NorvPlus\C2 Name sz Home
 reg set HKCU\Software\Norv\NorvPlus\C2 NA sz "+15550100"
 boot
-expect window DesktopExplorerWindow "Start"
+expect window DesktopExplorerWindow "Desktop"
 expect event "today item ""Norv Plus"" shown"
 # Two refreshes: the first measures battery and memory itself, the second reads them.
 wait 4100

@@ -93,6 +93,9 @@ PLATFORM_API BOOL CreateProcess(LPCWSTR applicationName, LPCWSTR commandLine,
                                 LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
                                 DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
                                 LPSTARTUPINFO startupInfo, LPPROCESS_INFORMATION processInformation);
+/// A handle to a running process by its id (close it with CloseHandle); null when no such process
+/// runs. GetModuleFileName given this handle names the process's program file.
+PLATFORM_API HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
 PLATFORM_API BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 PLATFORM_API BOOL TerminateProcess(HANDLE process, UINT exitCode);
 PLATFORM_API void ExitProcess(UINT exitCode);

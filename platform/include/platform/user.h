@@ -28,6 +28,12 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_SYSCOLORCHANGE 0x0015
 #define WM_SHOWWINDOW 0x0018
 #define WM_WININICHANGE 0x001A
+// wParam ICON_SMALL or ICON_BIG. WM_SETICON returns the window's previous icon of that size;
+// WM_GETICON returns the icon set, or null when none was. The window does not own the icon.
+#define WM_GETICON 0x007F
+#define WM_SETICON 0x0080
+#define ICON_SMALL 0
+#define ICON_BIG 1
 #define WM_SETTINGCHANGE WM_WININICHANGE
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NOTIFY 0x004E
