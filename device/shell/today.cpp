@@ -365,8 +365,9 @@ class TodayWindow {
 } // namespace
 
 int todayMain(HINSTANCE instance, LPCWSTR) {
-    return programs::runProgram(instance, {kTodayClassName, u"Desktop", programs::programProcedure<TodayWindow>,
-                                           programs::ProgramIcon::None});
+    return programs::runProgram(
+        instance,
+        {kTodayClassName, u"Desktop", programs::programProcedure<TodayWindow>, programs::ProgramIcon::None});
 }
 
 } // namespace device::shell
