@@ -158,8 +158,9 @@ DWORD fillTaskList(LPVOID) {
     HWND window = GetWindow(foreground != nullptr ? foreground : target, GW_HWNDFIRST);
     for (; window != nullptr; window = GetWindow(window, GW_HWNDNEXT))
         addTask(*fill, window);
+    // The window that answers 1 owns the results from then on.
     if (SendMessage(target, MSG_MENU_FILLED, 0, reinterpret_cast<LPARAM>(fill.get())) != 0) {
-        fill.release();
+        static_cast<void>(fill.release());
         return 0;
     }
     if (fill->icons != nullptr)
