@@ -73,27 +73,18 @@ class QuickMenuTasks : public ::testing::Test {
 
     // The background is a vertical gradient, so a place with nothing drawn on it has the colour
     // of the same line beyond the text, near the menu's right border.
-    bool rowHasIcon(int row) const {
+    bool drawnInRow(int row, int left, int right) const {
         int top = ROW_TOP + ROW_HEIGHT * row;
         for (int y = top; y < top + 16; ++y) {
-            for (int x = MENU_LEFT + 7; x < MENU_LEFT + 23; ++x) {
+            for (int x = MENU_LEFT + left; x < MENU_LEFT + right; ++x) {
                 if (pixel(x, y) != pixel(MENU_LEFT + 133, y))
                     return true;
             }
         }
         return false;
     }
-
-    bool rowHasText(int row) const {
-        int top = ROW_TOP + ROW_HEIGHT * row;
-        for (int y = top; y < top + 16; ++y) {
-            for (int x = MENU_LEFT + 24; x < MENU_LEFT + 133; ++x) {
-                if (pixel(x, y) != pixel(MENU_LEFT + 133, y))
-                    return true;
-            }
-        }
-        return false;
-    }
+    bool rowHasIcon(int row) const { return drawnInRow(row, 7, 23); }
+    bool rowHasText(int row) const { return drawnInRow(row, 24, 133); }
 
     testing_support::TemporaryFolder m_folder;
     std::unique_ptr<platform::Machine> m_machine;
