@@ -18,8 +18,8 @@ namespace device::programs {
 namespace {
 
 constexpr const char16_t* kDatabaseKey = u"Explorer\\Database";
-// The personal information manager's window class, which its Contacts window shares.
-constexpr const char16_t* kContactsClass = u"MSPOUTLOOK";
+// The Contacts window's class, named after it like the Calendar and Tasks windows.
+constexpr const char16_t* kContactsClass = u"Contacts";
 
 /// The database's name from the registry, or the factory name when the value is missing.
 std::u16string contactsDatabaseName() {
