@@ -196,8 +196,8 @@ void showCardMenu(int x, int y) {
     HMENU menu = LoadMenu(programInstance, MAKEINTRESOURCE(IDR_POPUP_MENUS));
     if (menu == nullptr)
         return;
-    TrackPopupMenu(GetSubMenu(menu, CARD_POPUP_INDEX), TPM_BOTTOMALIGN | TPM_CENTERALIGN, x, y - MENU_LIFT, 0, mainWindow,
-                   nullptr);
+    TrackPopupMenu(GetSubMenu(menu, CARD_POPUP_INDEX), TPM_BOTTOMALIGN | TPM_CENTERALIGN, x, y - MENU_LIFT, 0,
+                   mainWindow, nullptr);
     DestroyMenu(menu);
 }
 
