@@ -23,6 +23,8 @@ inline std::function<LRESULT(HDC, HWND)> g_ctlColorStatic;
 inline std::function<void(WPARAM)> g_onCommand;
 /// Runs on the host's WM_INITMENUPOPUP.
 inline std::function<void(HMENU)> g_onInitMenuPopup;
+/// Answers a WM_NOTIFY, after the note ("notify <id> <code>", the code as a signed number).
+inline std::function<LRESULT(const NMHDR&)> g_onNotify;
 
 inline HMENU idOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id));
@@ -41,6 +43,12 @@ inline LRESULT hostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return g_ctlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         }
         return 0;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        g_notes.push_back("notify " + std::to_string(header.idFrom) + " " +
+                          std::to_string(static_cast<int>(header.code)));
+        return g_onNotify ? g_onNotify(header) : 0;
+    }
     case WM_INITMENUPOPUP:
         g_notes.push_back("initmenupopup");
         if (g_onInitMenuPopup) {
@@ -83,6 +91,7 @@ class ControlsTest : public ::testing::Test {
         g_ctlColorStatic = nullptr;
         g_onCommand = nullptr;
         g_onInitMenuPopup = nullptr;
+        g_onNotify = nullptr;
         g_notes.clear();
         g_host = nullptr;
     }

@@ -10,6 +10,7 @@ void registerCommonControls(WindowManager& manager) {
     // The list view tells a double tap from two taps itself; the trackbar takes every tap as a step.
     manager.registerSystemClass(WC_LISTVIEW, listViewProcedure, CS_DBLCLKS);
     manager.registerSystemClass(TRACKBAR_CLASS, trackbarProcedure, 0);
+    manager.registerSystemClass(WC_TABCONTROL, tabControlProcedure, 0);
 }
 
 } // namespace platform::user

@@ -1,4 +1,4 @@
-// The common control classes of the system: list view and trackbar.
+// The common control classes of the system: list view, trackbar, tab control and tree view.
 #pragma once
 
 #include "platform/types.h"
@@ -13,5 +13,6 @@ void registerCommonControls(WindowManager& manager);
 /// The window procedures of the classes, for the registration.
 LRESULT listViewProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT trackbarProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT tabControlProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace platform::user

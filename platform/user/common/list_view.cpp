@@ -7,27 +7,12 @@
 #include <string>
 
 #include "platform/gdi.h"
+#include "user/common/common_support.h"
 
 namespace platform::user {
 namespace {
 
 constexpr UINT kSelectionBits = LVIS_SELECTED | LVIS_FOCUSED;
-
-std::u16string_view textView(LPCWSTR text) {
-    return text ? std::u16string_view(text) : std::u16string_view();
-}
-
-/// Copies text into a caller's buffer of maxCount characters, always terminated; returns the
-/// number of characters copied.
-int copyOut(std::u16string_view text, LPWSTR out, int maxCount) {
-    if (!out || maxCount <= 0) {
-        return 0;
-    }
-    int count = std::min(static_cast<int>(text.size()), maxCount - 1);
-    std::copy_n(text.begin(), count, out);
-    out[count] = 0;
-    return count;
-}
 
 /// Takes into a column the fields that an LVCOLUMN's mask names.
 void applyColumnFields(ListColumn& column, const LVCOLUMN& source) {

@@ -9,11 +9,12 @@
 
 #include "platform/types.h"
 #include "user/common/list_view_model.h"
+#include "user/common/paint_helpers.h"
 
 namespace platform::user {
 
 inline constexpr int kListScrollBarWidth = 13;
-inline constexpr int kListCheckBoxSize = 13;
+inline constexpr int kListCheckBoxSize = kCheckBoxSize;
 inline constexpr int kListLabelPadding = 2;
 
 /// What the layout needs to know of the window: its size, style and fonts and images.

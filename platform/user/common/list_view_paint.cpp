@@ -2,43 +2,10 @@
 
 #include <algorithm>
 
+#include "user/common/paint_helpers.h"
+
 namespace platform::user {
 namespace {
-
-/// A pen selected into a device context for the lifetime of the object.
-class ScopedPen {
-  public:
-    ScopedPen(HDC dc, COLORREF color) : m_dc(dc), m_pen(CreatePen(PS_SOLID, 1, color)) {
-        m_previous = SelectObject(m_dc, m_pen);
-    }
-    ~ScopedPen() {
-        SelectObject(m_dc, m_previous);
-        DeleteObject(m_pen);
-    }
-    ScopedPen(const ScopedPen&) = delete;
-    ScopedPen& operator=(const ScopedPen&) = delete;
-
-  private:
-    HDC m_dc;
-    HPEN m_pen;
-    HGDIOBJ m_previous = nullptr;
-};
-
-void line(HDC dc, int x1, int y1, int x2, int y2) {
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-}
-
-void outline(HDC dc, const RECT& rect) {
-    line(dc, rect.left, rect.top, rect.right - 1, rect.top);
-    line(dc, rect.right - 1, rect.top, rect.right - 1, rect.bottom - 1);
-    line(dc, rect.right - 1, rect.bottom - 1, rect.left, rect.bottom - 1);
-    line(dc, rect.left, rect.bottom - 1, rect.left, rect.top);
-}
-
-void fill(HDC dc, const RECT& rect, int colorIndex) {
-    FillRect(dc, &rect, GetSysColorBrush(colorIndex));
-}
 
 UINT alignmentOf(const ListColumn& column) {
     return column.format == LVCFMT_RIGHT ? DT_RIGHT : column.format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
@@ -153,22 +120,7 @@ void ListViewPainter::paintStateImage(const RECT& rect, UINT state) {
                        rect.top + (rect.bottom - rect.top - height) / 2, ILD_TRANSPARENT);
         return;
     }
-    paintCheckBox(rect, image);
-}
-
-// The built-in check boxes: image 1 clear, image 2 ticked.
-void ListViewPainter::paintCheckBox(const RECT& rect, int image) {
-    int top = rect.top + (rect.bottom - rect.top - kListCheckBoxSize) / 2;
-    RECT box{rect.left, top, rect.left + kListCheckBoxSize, top + kListCheckBoxSize};
-    fill(m_dc, box, COLOR_WINDOW);
-    ScopedPen pen(m_dc, GetSysColor(COLOR_WINDOWTEXT));
-    outline(m_dc, box);
-    if (image == 2) {
-        for (int d = 0; d < 2; ++d) {
-            line(m_dc, box.left + 3, box.top + 6 + d, box.left + 5, box.top + 8 + d);
-            line(m_dc, box.left + 5, box.top + 8 + d, box.left + 10, box.top + 3 + d);
-        }
-    }
+    paintCheckBox(m_dc, rect, image == 2);
 }
 
 void ListViewPainter::paintScrollBar() {

@@ -36,7 +36,6 @@ class ListViewPainter {
     void paintHeader();
     void paintRow(int index);
     void paintStateImage(const RECT& rect, UINT state);
-    void paintCheckBox(const RECT& rect, int image);
     void paintScrollBar();
 
     const ListViewModel& m_model;

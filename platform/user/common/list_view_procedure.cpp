@@ -5,6 +5,7 @@
 #include "kernel/machine_context.h"
 #include "platform/gdi.h"
 #include "user/common/common_controls_registry.h"
+#include "user/common/common_support.h"
 #include "user/common/control_table.h"
 #include "user/common/list_view.h"
 #include "user/common/list_view_paint.h"
@@ -19,14 +20,6 @@ ControlTable<ListView>& listViews() {
 
 template <typename T> T* pointerOf(LPARAM lParam) {
     return reinterpret_cast<T*>(lParam);
-}
-
-POINT pointOf(LPARAM lParam) {
-    return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-}
-
-LRESULT fromBool(bool value) {
-    return value ? TRUE : FALSE;
 }
 
 } // namespace
