@@ -50,6 +50,16 @@ const std::array kCommands{
             "list the child windows of that top-level window, depth first: HWND CLASS ID \"TEXT\" X,Y,W,H "
             "visible|hidden",
             1, 2, childrenCommand},
+    Command{"messageboxes", "",
+            "list the message boxes on the screen, top first: HWND \"TITLE\" \"TEXT\" icon NAME buttons "
+            "\"TEXT\"... default \"TEXT\"",
+            0, 0, messageBoxesCommand},
+    Command{"sip", "", "print the input panel: up|down [locked] X,Y,W,H visible X,Y,W,H", 0, 0, sipCommand},
+    Command{"sip up", "", "raise the input panel, as a program would", 0, 0, sipUpCommand},
+    Command{"sip down", "", "lower the input panel, as a program would", 0, 0, sipDownCommand},
+    Command{"sip keys", "", "list the keys of the input panel's page shown: \"NAME\" X,Y,W,H", 0, 0,
+            sipKeysCommand},
+    Command{"sip tap", "\"NAME\"", "tap that key of the input panel with the stylus", 1, 1, sipTapCommand},
     Command{"events", "[N]", "print the last N lines of the event log (all without N)", 0, 1, eventsCommand},
     Command{"shot", "FILE", "write the screen as a PNG file; prints the path", 1, 1, shotCommand},
     Command{"pixel", "X Y", "print the colour at a screen point as RRGGBB", 2, 2, pixelCommand},

@@ -7,6 +7,7 @@
 #include "handset/handlers.h"
 #include "handset/numbers.h"
 #include "handset/registry_access.h"
+#include "handset/window_text.h"
 #include "platform/host/event_log.h"
 #include "platform/host/utf.h"
 
@@ -99,11 +100,6 @@ platform::Result<RECT> rectangleArgument(const Word& word) {
     }
     return RECT{static_cast<LONG>(numbers[0]), static_cast<LONG>(numbers[1]),
                 static_cast<LONG>(numbers[0] + numbers[2]), static_cast<LONG>(numbers[1] + numbers[3])};
-}
-
-std::string formatRectangle(const RECT& rect) {
-    return std::to_string(rect.left) + ',' + std::to_string(rect.top) + ',' +
-           std::to_string(rect.right - rect.left) + ',' + std::to_string(rect.bottom - rect.top);
 }
 
 /// `expect window CLASS ["TITLE"] at X,Y,W,H`: the window exists and has that place and size.

@@ -101,6 +101,12 @@ Outcome controlCommand(CommandContext& context, CommandArguments arguments);
 
 // Looking closer, recording, snapshots.
 Outcome childrenCommand(CommandContext& context, CommandArguments arguments);
+Outcome messageBoxesCommand(CommandContext& context, CommandArguments arguments);
+Outcome sipCommand(CommandContext& context, CommandArguments arguments);
+Outcome sipUpCommand(CommandContext& context, CommandArguments arguments);
+Outcome sipDownCommand(CommandContext& context, CommandArguments arguments);
+Outcome sipKeysCommand(CommandContext& context, CommandArguments arguments);
+Outcome sipTapCommand(CommandContext& context, CommandArguments arguments);
 Outcome recordStartCommand(CommandContext& context, CommandArguments arguments);
 Outcome recordStopCommand(CommandContext& context, CommandArguments arguments);
 Outcome snapshotSaveCommand(CommandContext& context, CommandArguments arguments);

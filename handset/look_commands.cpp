@@ -25,9 +25,7 @@ std::string describeChild(HWND window) {
     GetWindowRect(window, &rect);
     return formatWindowHandle(window) + ' ' + platform::toUtf8(classOf(window)) + ' ' +
            std::to_string(GetDlgCtrlID(window)) + ' ' + quotedText(textOf(window)) + ' ' +
-           std::to_string(rect.left) + ',' + std::to_string(rect.top) + ',' +
-           std::to_string(rect.right - rect.left) + ',' + std::to_string(rect.bottom - rect.top) + ' ' +
-           (IsWindowVisible(window) ? "visible" : "hidden");
+           formatRectangle(rect) + ' ' + (IsWindowVisible(window) ? "visible" : "hidden");
 }
 
 void listChildren(HWND parent, std::vector<std::string>& lines) {
@@ -113,30 +111,12 @@ Outcome expectTextCommand(CommandContext& context, CommandArguments arguments) {
 Outcome expectMessageBoxCommand(CommandContext& context, CommandArguments arguments) {
     const std::u16string title = platform::fromUtf8(arguments[0].text);
     const std::u16string text = platform::fromUtf8(arguments[1].text);
-    // A message box is a dialog window with its caption as title and its text in a static
-    // control; every such window on the screen is a candidate.
-    bool found = false;
     std::string shown;
-    for (const auto& info : context.machine.topLevelWindows()) {
-        if (!info.visible || !platform::equalsIgnoreCase(info.className, u"Dialog")) {
-            continue;
-        }
-        context.machine.execute([&] {
-            for (HWND child = GetWindow(info.window, GW_CHILD); child;
-                 child = GetWindow(child, GW_HWNDNEXT)) {
-                if (!platform::equalsIgnoreCase(classOf(child), u"STATIC") || textOf(child).empty()) {
-                    continue;
-                }
-                if (info.title == title && textOf(child) == text) {
-                    found = true;
-                }
-                shown +=
-                    (shown.empty() ? "" : "; ") + quotedText(info.title) + ' ' + quotedText(textOf(child));
-            }
-        });
-        if (found) {
+    for (const auto& box : shownMessageBoxes(context.machine)) {
+        if (box.title == title && box.text == text) {
             return passed(context);
         }
+        shown += (shown.empty() ? "" : "; ") + quotedText(box.title) + ' ' + quotedText(box.text);
     }
     return Outcome::expectFailed("a message box " + platform::quoted(arguments[0].text) + ' ' +
                                      platform::quoted(arguments[1].text),

@@ -10,6 +10,11 @@ std::u16string classOf(HWND window) {
     return name;
 }
 
+std::string formatRectangle(const RECT& rect) {
+    return std::to_string(rect.left) + ',' + std::to_string(rect.top) + ',' +
+           std::to_string(rect.right - rect.left) + ',' + std::to_string(rect.bottom - rect.top);
+}
+
 std::u16string textOf(HWND window) {
     int length = GetWindowTextLength(window);
     std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');

@@ -2,6 +2,8 @@
 // bottom, tap-and-hold recognition and the soft input panel.
 #include "shell/pocketpc_dialogs.h"
 
+#include "shell/input_panel.h"
+
 #include <cstdlib>
 
 #include "kernel/kernel.h"
@@ -14,21 +16,6 @@ using namespace platform;
 using namespace platform::user;
 
 namespace {
-
-// The input panel of the booted machine; every boot starts with it down.
-struct InputPanel {
-    bool up = false;
-};
-
-InputPanel& currentPanel() {
-    return kernel::runningKernel().attachment<InputPanel>([] { return std::make_unique<InputPanel>(); });
-}
-
-RECT inputPanelRect() {
-    WindowManager& manager = windowManager();
-    int bottom = manager.screenHeight() - shell::kMenuBarHeight;
-    return RECT{0, bottom - shell::kInputPanelHeight, manager.screenWidth(), bottom};
-}
 
 RECT sipButtonRect(int barWidth) {
     int left = barWidth / 2 + 30;
@@ -43,7 +30,7 @@ void fitFullScreen(HWND dialog, const DialogState& state) {
     int bottom = manager.screenHeight() - (aboveBar ? shell::kMenuBarHeight : 0);
     if ((state.pocketPcFlags & SHIDIF_SIZEDLG) && !(state.pocketPcFlags & SHIDIF_SIZEDLGFULLSCREEN) &&
         shell::inputPanelUp()) {
-        bottom = inputPanelRect().top;
+        bottom = shell::inputPanelRect().top;
     }
     SetWindowPos(dialog, nullptr, 0, shell::kTaskbarHeight, manager.screenWidth(),
                  bottom - shell::kTaskbarHeight, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -53,19 +40,6 @@ void placeMenuBar(HWND bar) {
     WindowManager& manager = windowManager();
     SetWindowPos(bar, nullptr, 0, manager.screenHeight() - shell::kMenuBarHeight, manager.screenWidth(),
                  shell::kMenuBarHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void setInputPanel(bool up) {
-    InputPanel& panel = currentPanel();
-    if (panel.up == up) {
-        return;
-    }
-    panel.up = up;
-    kernel::runningKernel().events().add(up ? "sip up" : "sip down");
-    // The foreground window hears of the change, as a settings change about the input panel.
-    if (HWND foreground = GetForegroundWindow()) {
-        SendNotifyMessage(foreground, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
-    }
 }
 
 LRESULT menuBarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -96,8 +70,9 @@ LRESULT menuBarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
         RECT button = sipButtonRect(client.right);
         POINT point{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         if (window && !(window->userData & SHCMBF_HIDESIPBUTTON) && point.x >= button.left &&
-            point.x < button.right && point.y >= button.top && point.y < button.bottom) {
-            setInputPanel(!shell::inputPanelUp());
+            point.x < button.right && point.y >= button.top && point.y < button.bottom &&
+            !shell::inputPanelLocked()) {
+            shell::setInputPanel(!shell::inputPanelUp());
         }
         return 0;
     }
@@ -127,10 +102,6 @@ bool nearDown(POINT down, LPARAM lParam) {
 } // namespace
 
 namespace platform::shell {
-
-bool inputPanelUp() {
-    return currentPanel().up;
-}
 
 bool hasTitleOkButton(HWND handle) {
     WindowManager* manager = currentWindowManager();
@@ -163,7 +134,7 @@ BOOL SHInitDialog(PSHINITDLGINFO info) {
         window->dialog->pocketPcFlags = info->dwFlags;
     }
     if (info->dwFlags & SHIDIF_SIPDOWN) {
-        setInputPanel(false);
+        shell::setInputPanel(false);
     }
     if (info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
         DialogState fallback;
@@ -266,25 +237,27 @@ DWORD SHRecognizeGesture(PSHRGINFO info) {
 }
 
 BOOL SipGetInfo(SIPINFO* info) {
-    if (!info || info->cbSize < sizeof(SIPINFO) || !currentWindowManager()) {
+    // The keyboard has no input method data to hand out: asking for some fails.
+    if (!info || info->cbSize < sizeof(SIPINFO) || info->dwImDataSize != 0 || !currentWindowManager()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     WindowManager& manager = windowManager();
     bool up = shell::inputPanelUp();
-    info->fdwFlags = (up ? SIPF_ON : SIPF_OFF) | SIPF_DOCKED;
-    info->rcSipRect = inputPanelRect();
+    info->fdwFlags = (up ? SIPF_ON : SIPF_OFF) | SIPF_DOCKED | (shell::inputPanelLocked() ? SIPF_LOCKED : 0);
+    info->rcSipRect = shell::inputPanelRect();
     info->rcVisibleDesktop = RECT{0, shell::kTaskbarHeight, manager.screenWidth(),
                                   up ? info->rcSipRect.top : manager.screenHeight() - shell::kMenuBarHeight};
-    info->dwImDataSize = 0;
     return TRUE;
 }
 
 BOOL SipSetInfo(SIPINFO* info) {
-    if (!info || info->cbSize < sizeof(SIPINFO) || !kernel::currentKernel()) {
+    if (!info || info->cbSize < sizeof(SIPINFO) || !kernel::currentKernel() || !currentWindowManager()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    setInputPanel((info->fdwFlags & SIPF_ON) != 0);
+    // The panel is docked and keeps its size; only its state and lock are the caller's to set.
+    shell::setInputPanelLocked((info->fdwFlags & SIPF_LOCKED) != 0);
+    shell::setInputPanel((info->fdwFlags & SIPF_ON) != 0);
     return TRUE;
 }

@@ -17,7 +17,4 @@ inline constexpr unsigned kHoldTimeMs = 500;
 /// How far it may wander meanwhile, in pixels from where it went down.
 inline constexpr int kHoldSlopPx = 5;
 
-/// Whether the soft input panel is up on the running machine.
-bool inputPanelUp();
-
 } // namespace platform::shell

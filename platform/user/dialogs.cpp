@@ -4,6 +4,7 @@
 
 #include "kernel/kernel.h"
 #include "platform/gdi.h"
+#include "platform/host/message_boxes.h"
 #include "platform/host/utf.h"
 #include "platform/resources.h"
 #include "user/activation.h"
@@ -58,6 +59,7 @@ constexpr COLORREF kBoxCaptionColor = RGB(0, 40, 128);
 struct BoxIcon {
     COLORREF color;
     const char16_t* sign;
+    const char* name;
 };
 
 /// The icon a message box type asks for, if any: its colour and the sign drawn on it.
@@ -65,13 +67,13 @@ std::optional<BoxIcon> boxIconOf(UINT type) {
     constexpr UINT kIconMask = 0xF0;
     switch (type & kIconMask) {
     case MB_ICONHAND:
-        return BoxIcon{RGB(208, 0, 0), u"X"};
+        return BoxIcon{RGB(208, 0, 0), u"X", "hand"};
     case MB_ICONQUESTION:
-        return BoxIcon{RGB(0, 64, 192), u"?"};
+        return BoxIcon{RGB(0, 64, 192), u"?", "question"};
     case MB_ICONEXCLAMATION:
-        return BoxIcon{RGB(240, 200, 0), u"!"};
+        return BoxIcon{RGB(240, 200, 0), u"!", "exclamation"};
     case MB_ICONASTERISK:
-        return BoxIcon{RGB(0, 64, 192), u"i"};
+        return BoxIcon{RGB(0, 64, 192), u"i", "asterisk"};
     default:
         return std::nullopt;
     }
@@ -167,9 +169,52 @@ std::vector<ButtonSpec> buttonsOf(UINT type) {
     }
 }
 
+std::u16string windowText(HWND window) {
+    WCHAR text[512] = {};
+    int length = GetWindowText(window, text, 512);
+    return std::u16string(text, static_cast<std::size_t>(std::max(length, 0)));
+}
+
 } // namespace
 
 namespace platform::user {
+
+std::vector<MessageBoxView> messageBoxes() {
+    WindowManager& manager = windowManager();
+    std::vector<MessageBoxView> boxes;
+    for (HWND top : manager.zOrder()) {
+        Window* window = manager.find(top);
+        if (!window || !window->dialog || window->dialog->procedure != messageBoxProcedure ||
+            !window->visible()) {
+            continue;
+        }
+        UINT type = static_cast<UINT>(GetWindowLongPtr(top, GWL_USERDATA));
+        std::optional<BoxIcon> icon = boxIconOf(type);
+        MessageBoxView view{top,
+                            windowText(top),
+                            {},
+                            icon ? icon->name : "none",
+                            {},
+                            {},
+                            (window->exStyle & WS_EX_TOPMOST) != 0};
+        for (HWND child = GetWindow(top, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            Window* control = manager.find(child);
+            if (!control || !control->windowClass) {
+                continue;
+            }
+            if (equalsIgnoreCase(control->windowClass->name, u"STATIC")) {
+                view.text = windowText(child);
+            } else if (equalsIgnoreCase(control->windowClass->name, u"BUTTON")) {
+                view.buttons.push_back(windowText(child));
+                if ((control->style & 0x0F) == BS_DEFPUSHBUTTON) {
+                    view.defaultButton = view.buttons.back();
+                }
+            }
+        }
+        boxes.push_back(std::move(view));
+    }
+    return boxes;
+}
 
 void registerSystemClasses(WindowManager& manager) {
     auto add = [&](const char16_t* name, WNDPROC procedure, bool whiteBackground) {

@@ -25,13 +25,16 @@ namespace fs = std::filesystem;
 
 // A form: "FormWindow" titled "Form" at 0,26 240x268 with an edit (101, focused), a button (102)
 // and a panel (103) holding a hidden label (104). WM_USER answers wParam + lParam; WM_USER + 1
-// shows a message box.
+// shows a message box, WM_USER + 2 one of the type in wParam.
 LRESULT formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_USER:
         return static_cast<LRESULT>(wParam) + lParam;
     case WM_USER + 1:
         MessageBox(window, u"Saved", u"Form", MB_OK);
+        return 0;
+    case WM_USER + 2:
+        MessageBox(window, u"Keep the changes?", u"Form", static_cast<UINT>(wParam));
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -191,6 +194,61 @@ expect noevent "messagebox"
     EXPECT_TRUE(std::regex_match(again.err, std::regex("expect failed: 4: no event \"Saved\", \\[[0-9]+\\] "
                                                        "messagebox \"Form\" \"Saved\"\n")))
         << again.err;
+}
+
+TEST_F(ConsoleLookTest, MessageBoxesShowTheirIconButtonsAndDefaultButton) {
+    ASSERT_EQ(run("launch form.exe\nidle\n").status, 0);
+    EXPECT_EQ(run("messageboxes\n").out, "no message boxes\n");
+    struct Case {
+        UINT type;
+        std::string shown;  // after the handle
+        std::string answer; // the button that closes it
+    };
+    const std::vector<Case> cases{
+        {MB_OK, R"("Form" "Keep the changes?" icon none buttons "OK" default "OK")", "OK"},
+        {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
+         R"("Form" "Keep the changes?" icon question buttons "Yes" "No" "Cancel" default "No")", "No"},
+        {MB_RETRYCANCEL | MB_ICONHAND | MB_TOPMOST,
+         R"("Form" "Keep the changes?" icon hand buttons "Retry" "Cancel" default "Retry" topmost)",
+         "Cancel"},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION,
+         R"("Form" "Keep the changes?" icon exclamation buttons "OK" "Cancel" default "OK")", "OK"},
+        {MB_YESNO | MB_ICONASTERISK,
+         R"("Form" "Keep the changes?" icon asterisk buttons "Yes" "No" default "Yes")", "Yes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const ScriptRun shown =
+            run("post FormWindow 0x402 " + std::to_string(c.type) + "\nidle\nmessageboxes\n");
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_TRUE(std::regex_search(
+            shown.out, std::regex("\n0x[0-9A-F]{8} " +
+                                  std::regex_replace(c.shown, std::regex(R"([?"])"), R"(\$&)") + "\n$")))
+            << shown.out;
+        ASSERT_EQ(run("button \"" + c.answer + "\"\nidle\n").status, 0);
+        EXPECT_EQ(run("messageboxes\n").out, "no message boxes\n");
+    }
+}
+
+TEST_F(ConsoleLookTest, TheInputPanelIsShownRaisedAndTappedByKeyName) {
+    ASSERT_EQ(run("launch form.exe\nidle\n").status, 0);
+    EXPECT_EQ(run("sip\n").out, "sip down 0,214,240,80 visible 0,26,240,268\n");
+    const ScriptRun down = run("sip tap \"q\"\n");
+    EXPECT_EQ(down.err, "error: 1: sip tap \"q\": the input panel is down\n");
+    const ScriptRun typed =
+        run("sip up\nsip tap \"shift\"\nsip tap \"q\"\nexpect text 101 \"Qfirst\"\nsip keys\n");
+    EXPECT_EQ(typed.status, 0) << typed.err;
+    EXPECT_NE(typed.out.find("sip up 0,214,240,80 visible 0,26,240,188\ntapped \"shift\" 20 264\n"),
+              std::string::npos)
+        << typed.out;
+    EXPECT_NE(typed.out.find("\"q\" 0,214,20,20\n"), std::string::npos) << typed.out;
+    const ScriptRun unknown = run("sip tap \"qq\"\n");
+    EXPECT_EQ(unknown.err, "error: 1: sip tap \"qq\": no such key on the page shown (see sip keys)\n");
+    EXPECT_EQ(run("sip down\n").out, "sip down 0,214,240,80 visible 0,26,240,268\n");
+    const ScriptRun help = run("help sip\n");
+    for (const std::string form : {"sip\n", "sip up\n", "sip down\n", "sip keys\n", "sip tap \"NAME\"\n"}) {
+        EXPECT_NE(help.out.find(form), std::string::npos) << form << help.out;
+    }
 }
 
 TEST_F(ConsoleLookTest, ExpectationsCheckTheirArgumentsFirst) {
