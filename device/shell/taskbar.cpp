@@ -12,8 +12,7 @@
 // comes forward shows its title and ok button at once; a tap on the button's place always asks the
 // window in front at that moment, whatever the bar last showed.
 //
-// A tap on the Start flag opens the Start menu below it: the built-in programs, by name; the one
-// chosen is started.
+// A tap on the Start flag opens the Start menu below it (start_menu.h).
 //
 // While the foreground window has a title ok button, the bar shows "ok" in the clock's place and
 // hides the clock; a tap on it presses that window's ok button. The volume icon opens the volume
@@ -30,6 +29,7 @@
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
 #include "device/shell/shell_palette.h"
+#include "device/shell/start_menu.h"
 #include "device/shell/taskbar_layout.h"
 #include "device/shell/volume_popup.h"
 #include "platform/gdi.h"
@@ -293,36 +293,6 @@ void watch(HWND window, TaskbarState& state) {
 
 // The Start flag's place, left of the title.
 constexpr RECT kStartFlagRect{0, 0, 24, kTaskbarHeight};
-
-struct StartItem {
-    const char16_t* name;
-    const char16_t* program;
-};
-
-// The programs of the Start menu, in its order.
-constexpr StartItem kStartItems[] = {
-    {u"Calculator", programs::kCalculatorProgram},    {u"File Explorer", programs::kFileExplorerProgram},
-    {u"Media Player", programs::kMediaPlayerProgram}, {u"Messenger", programs::kMessengerProgram},
-    {u"Settings", programs::kControlPanelProgram},
-};
-
-void openStartMenu(HWND window) {
-    HMENU menu = CreatePopupMenu();
-    for (std::size_t i = 0; i < std::size(kStartItems); ++i) {
-        AppendMenu(menu, MF_STRING, i + 1, kStartItems[i].name);
-    }
-    UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, 0,
-                                                   kTaskbarHeight, 0, window, nullptr));
-    DestroyMenu(menu);
-    if (chosen >= 1 && chosen <= std::size(kStartItems)) {
-        PROCESS_INFORMATION started{};
-        if (CreateProcess(kStartItems[chosen - 1].program, nullptr, nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, nullptr, &started)) {
-            CloseHandle(started.hThread);
-            CloseHandle(started.hProcess);
-        }
-    }
-}
 
 void stylusDown(HWND window, TaskbarState& state, POINT point) {
     const int width = screenWidth();

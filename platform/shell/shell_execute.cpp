@@ -11,6 +11,9 @@
 //   it holds spaces). "%1" stands for the file; the file always reaches the program quoted, and a
 //   command without "%1" gets the quoted file appended. Parameters are passed to programs only:
 //   a document's command says what its program is given.
+// - A shortcut file (".lnk") starts what it points to (shortcut_files.h): a program with the
+//   shortcut's arguments, or a document opened as above. A missing or unreadable shortcut is
+//   ERROR_FILE_NOT_FOUND; a shortcut to a shortcut, or a verb other than "open", ERROR_NO_ASSOCIATION.
 // - Errors: a missing document ERROR_FILE_NOT_FOUND (a missing program: whatever starting it
 //   gives, ERROR_FILE_NOT_FOUND too); a document without a type, a class or the verb
 //   ERROR_NO_ASSOCIATION; a bad structure ERROR_INVALID_PARAMETER. hInstApp reports the shell's
@@ -18,6 +21,7 @@
 // - The caller does not wait: the program runs once the caller blocks. With
 //   SEE_MASK_NOCLOSEPROCESS, hProcess is a handle of the started process for the caller to close.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +31,7 @@
 #include "platform/kernel.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "shell/shortcut_files.h"
 
 namespace {
 
@@ -157,7 +162,32 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
 
     std::u16string program;
     std::u16string commandLine;
-    if (platform::equalsIgnoreCase(extension, u".exe")) {
+    if (platform::equalsIgnoreCase(extension, u".lnk")) {
+        if (!platform::equalsIgnoreCase(verb, u"open")) {
+            return fail(info, ERROR_NO_ASSOCIATION, kNoAssociationResult);
+        }
+        std::optional<platform::shell::ShortcutTarget> target = platform::shell::readShortcutTarget(path);
+        if (!target) {
+            return fail(info, ERROR_FILE_NOT_FOUND, kFileNotFoundResult);
+        }
+        std::u16string targetExtension = extensionOf(target->program);
+        if (platform::equalsIgnoreCase(targetExtension, u".lnk")) {
+            return fail(info, ERROR_NO_ASSOCIATION, kNoAssociationResult);
+        }
+        if (!targetExtension.empty() && !platform::equalsIgnoreCase(targetExtension, u".exe")) {
+            // A shortcut to a document opens the document as the shell opens any.
+            SHELLEXECUTEINFO document = *info;
+            document.lpFile = target->program.c_str();
+            document.lpParameters = nullptr;
+            document.lpDirectory = nullptr;
+            BOOL opened = ShellExecuteEx(&document);
+            info->hInstApp = document.hInstApp;
+            info->hProcess = document.hProcess;
+            return opened;
+        }
+        program = target->program;
+        commandLine = target->arguments;
+    } else if (platform::equalsIgnoreCase(extension, u".exe")) {
         if (!platform::equalsIgnoreCase(verb, u"open")) {
             return fail(info, ERROR_NO_ASSOCIATION, kNoAssociationResult);
         }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/utf.h"
@@ -32,9 +33,11 @@ void setClassesText(LPCWSTR path, const std::u16string& text) {
     RegCloseKey(key);
 }
 
-void makeFile(LPCWSTR path) {
+void makeFile(LPCWSTR path, std::string_view bytes = {}) {
     HANDLE file = CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
 }
 
@@ -179,6 +182,53 @@ TEST_F(ShellExecuteTest, FailuresSayWhy) {
         EXPECT_FALSE(ShellExecuteEx(nullptr));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     });
+}
+
+TEST_F(ShellExecuteTest, AShortcutStartsItsTargetWithItsArguments) {
+    machine->execute([] {
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Shell\\Rai\\:PROBE", 0, nullptr, 0,
+                       KEY_ALL_ACCESS, nullptr, &key, &disposition);
+        const std::u16string command = u"\\Windows\\probe.exe -indexed";
+        RegSetValueEx(key, u"1", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                      static_cast<DWORD>((command.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(key);
+    });
+    struct Case {
+        std::string_view bytes;
+        std::u16string commandLine; // empty: the start fails
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"22#\\Windows\\probe.exe -a b\r\n", u"-a b", 0},
+        {"30#\"\\Windows\\probe.exe\" \"x y\"?\\Windows\\probe.exe,-3", u"\"x y\"", 0},
+        {"6#:PROBE", u"-indexed", 0},
+        {"10#:PROBE more?icon.dll,0", u"-indexed more", 0},
+        {"27#\"\\My Documents\\notes.probe\"", u"-open \"\\My Documents\\notes.probe\"", 0},
+        {"9#:UNKNOWN", u"", ERROR_FILE_NOT_FOUND},
+        {"no command here", u"", ERROR_FILE_NOT_FOUND},
+        {"", u"", ERROR_FILE_NOT_FOUND},
+        {"22#\"\\My Documents\\a.lnk\"", u"", ERROR_NO_ASSOCIATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bytes));
+        machine->execute([&] { makeFile(u"\\My Documents\\Probe.lnk", c.bytes); });
+        g_commandLines.clear();
+        Outcome outcome = open(u"\\My Documents\\Probe.lnk");
+        machine->runUntilIdle();
+        if (c.error == 0) {
+            EXPECT_TRUE(outcome.ok) << outcome.error;
+            ASSERT_EQ(g_commandLines.size(), 1u);
+            EXPECT_EQ(platform::toUtf8(g_commandLines[0]), platform::toUtf8(c.commandLine));
+        } else {
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_EQ(outcome.error, c.error);
+            EXPECT_TRUE(g_commandLines.empty());
+        }
+    }
+    EXPECT_EQ(open(u"\\My Documents\\Missing.lnk").error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(open(u"\\My Documents\\Probe.lnk", u"print").error, static_cast<DWORD>(ERROR_NO_ASSOCIATION));
 }
 
 } // namespace
