@@ -39,16 +39,6 @@ constexpr std::uintptr_t kStartedResult = 42;
 constexpr std::uintptr_t kFileNotFoundResult = 2;
 constexpr std::uintptr_t kNoAssociationResult = 31;
 
-std::u16string_view trim(std::u16string_view text) {
-    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::u16string quotedPath(std::u16string_view path) {
     return u"\"" + std::u16string(path) + u"\"";
 }
@@ -99,7 +89,7 @@ struct Command {
 
 /// Splits a command line of the registry into its program and the arguments with the file put in.
 Command commandFor(std::u16string_view command, std::u16string_view file) {
-    command = trim(command);
+    command = platform::shell::trimBlanks(command);
     Command result;
     std::u16string_view rest;
     if (!command.empty() && command.front() == u'"') {
@@ -112,7 +102,7 @@ Command commandFor(std::u16string_view command, std::u16string_view file) {
         result.program = std::u16string(command.substr(0, space));
         rest = space == std::u16string_view::npos ? std::u16string_view() : command.substr(space);
     }
-    rest = trim(rest);
+    rest = platform::shell::trimBlanks(rest);
     bool placed = false;
     for (std::size_t at = 0; at < rest.size(); ++at) {
         if (rest[at] == u'%' && at + 1 < rest.size() && rest[at + 1] == u'1') {
@@ -149,9 +139,10 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
         return FALSE;
     }
     info->hProcess = nullptr;
-    std::u16string_view file = info->lpFile ? trim(platform::view(info->lpFile)) : std::u16string_view();
+    std::u16string_view file =
+        info->lpFile ? platform::shell::trimBlanks(platform::view(info->lpFile)) : std::u16string_view();
     if (file.size() >= 2 && file.front() == u'"' && file.back() == u'"') {
-        file = trim(file.substr(1, file.size() - 2));
+        file = platform::shell::trimBlanks(file.substr(1, file.size() - 2));
     }
     if (file.empty()) {
         return fail(info, ERROR_FILE_NOT_FOUND, kFileNotFoundResult);

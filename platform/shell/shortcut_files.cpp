@@ -32,16 +32,6 @@ std::optional<std::string> readFileBytes(const std::u16string& devicePath) {
     return bytes;
 }
 
-std::u16string_view trim(std::u16string_view text) {
-    while (!text.empty() && text.front() == u' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == u' ') {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 /// The command of a shortcut file's text, without its icon part.
 std::u16string commandOf(std::string_view bytes) {
     std::size_t hash = bytes.find('#');
@@ -57,18 +47,18 @@ std::u16string commandOf(std::string_view bytes) {
     if (std::size_t icon = text.find(u'?'); icon != std::u16string::npos) {
         text.resize(icon);
     }
-    return std::u16string(trim(text));
+    return std::u16string(trimBlanks(text));
 }
 
 ShortcutTarget splitCommand(std::u16string_view command) {
-    command = trim(command);
+    command = trimBlanks(command);
     if (!command.empty() && command.front() == u'"') {
         std::size_t close = command.find(u'"', 1);
         if (close == std::u16string_view::npos) {
             return ShortcutTarget{std::u16string(command.substr(1)), {}};
         }
         return ShortcutTarget{std::u16string(command.substr(1, close - 1)),
-                              std::u16string(trim(command.substr(close + 1)))};
+                              std::u16string(trimBlanks(command.substr(close + 1)))};
     }
     std::size_t end = command.find(u' ');
     for (std::size_t at = 0; at + 4 <= command.size(); ++at) {
@@ -81,7 +71,8 @@ ShortcutTarget splitCommand(std::u16string_view command) {
     if (end == std::u16string_view::npos) {
         return ShortcutTarget{std::u16string(command), {}};
     }
-    return ShortcutTarget{std::u16string(command.substr(0, end)), std::u16string(trim(command.substr(end)))};
+    return ShortcutTarget{std::u16string(command.substr(0, end)),
+                          std::u16string(trimBlanks(command.substr(end)))};
 }
 
 /// The command the application index registers for a name (with its colon); empty when none.
@@ -103,6 +94,16 @@ std::u16string indexCommand(const std::u16string& name) {
 }
 
 } // namespace
+
+std::u16string_view trimBlanks(std::u16string_view text) {
+    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
 
 std::optional<ShortcutTarget> readShortcutTarget(const std::u16string& devicePath) {
     std::optional<std::string> bytes = readFileBytes(devicePath);

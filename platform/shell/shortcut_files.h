@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::shell {
 
@@ -20,6 +21,9 @@ struct ShortcutTarget {
     std::u16string program;
     std::u16string arguments;
 };
+
+/// The text without the spaces and tabs at its ends.
+std::u16string_view trimBlanks(std::u16string_view text);
 
 /// What the shortcut file at that device path starts; nothing when the file cannot be read, holds
 /// no command, or names an index entry that is not registered.
