@@ -6,6 +6,7 @@
 #include "kernel/kernel.h"
 #include "platform/gdi.h"
 #include "platform/host/input_panel.h"
+#include "platform/host/rect.h"
 #include "shell/keyboard_layout.h"
 #include "shell/pocketpc_dialogs.h"
 #include "user/input.h"
@@ -51,10 +52,6 @@ int clientHeight(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     return client.bottom;
-}
-
-bool sameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 void syncWindow(HWND window) {
@@ -195,9 +192,14 @@ LRESULT inputPanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         // The state changed, or the screen turned: the panel takes its place anew.
         syncWindow(window);
         return 0;
-    case WM_DESTROY:
-        currentPanel().window = nullptr;
+    case WM_DESTROY: {
+        // The thread ends with its window; the next raise starts them again.
+        InputPanel& panel = currentPanel();
+        panel.window = nullptr;
+        panel.threadStarted = false;
+        PostQuitMessage(0);
         return 0;
+    }
     default:
         return DefWindowProc(window, message, wParam, lParam);
     }
@@ -307,9 +309,7 @@ InputPanelView inputPanelView() {
     RECT place = inputPanelRect();
     InputPanelView view{panel.up, panel.locked, place, {}};
     for (const PlacedKey& key : panel.layout.keys(place.right - place.left, place.bottom - place.top)) {
-        RECT rect{key.rect.left + place.left, key.rect.top + place.top, key.rect.right + place.left,
-                  key.rect.bottom + place.top};
-        view.keys.push_back(InputPanelKey{nameOf(key), rect});
+        view.keys.push_back(InputPanelKey{nameOf(key), offset(key.rect, place.left, place.top)});
     }
     return view;
 }

@@ -1,5 +1,7 @@
 #include "shell/keyboard_layout.h"
 
+#include "platform/host/rect.h"
+
 namespace platform::shell {
 
 namespace {
@@ -95,8 +97,7 @@ std::vector<PlacedKey> KeyboardLayout::keys(int widthPx, int heightPx) const {
 
 std::optional<PlacedKey> KeyboardLayout::keyAt(POINT point, int widthPx, int heightPx) const {
     for (PlacedKey& key : keys(widthPx, heightPx)) {
-        if (point.x >= key.rect.left && point.x < key.rect.right && point.y >= key.rect.top &&
-            point.y < key.rect.bottom) {
+        if (contains(key.rect, point)) {
             return key;
         }
     }
