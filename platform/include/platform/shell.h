@@ -136,7 +136,7 @@ PLATFORM_API DWORD SHRecognizeGesture(PSHRGINFO info);
 #define SIPF_ON 0x00000001
 #define SIPF_DOCKED 0x00000002
 #define SIPF_LOCKED 0x00000004
-/// wParam of the WM_SETTINGCHANGE that the foreground window gets when the input panel moves.
+/// wParam of the WM_SETTINGCHANGE that every top-level window gets when the input panel moves.
 #define SPI_SETSIPINFO 0x00E0
 #define SPI_GETSIPINFO 0x00E1
 
@@ -149,9 +149,13 @@ struct SIPINFO {
     void* pvImData;
 };
 
-/// The soft input panel's state and the part of the screen it leaves visible.
+/// The soft input panel's state (SIPF_ON, SIPF_DOCKED, SIPF_LOCKED), where it is (or would be when
+/// down) and the part of the screen below the taskbar it leaves visible. The panel has no input
+/// method data: with dwImDataSize other than 0 the call fails with ERROR_INVALID_PARAMETER.
 PLATFORM_API BOOL SipGetInfo(SIPINFO* info);
-/// Raises or lowers the input panel (SIPF_ON in fdwFlags).
+/// Raises or lowers the input panel (SIPF_ON in fdwFlags) and locks it against the menu bar's
+/// button (SIPF_LOCKED); its place and size stay the shell's. Every top-level window then gets
+/// WM_SETTINGCHANGE with SPI_SETSIPINFO.
 PLATFORM_API BOOL SipSetInfo(SIPINFO* info);
 
 // Special folders of the shell. An item list names a folder; the lists handed out here are the
