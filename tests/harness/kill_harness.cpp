@@ -322,7 +322,17 @@ int main(int argc, char** argv) {
     std::cout << "kill test: seed " << options.seed << ", " << options.kills << " kills" << std::endl;
     std::mt19937_64 random(options.seed);
     Figures figures;
+    // The busy image is made before the first kill: a busy kill must find a whole image to damage,
+    // and one landing before a fresh image is in place is what the creation kills measure.
     const fs::path busyImage = options.folder / "busy";
+    int madeStatus = 0;
+    capture(quotedForShell(options.handset) + " reg --image " + quotedForShell(busyImage.string()) +
+                " list HKCU",
+            madeStatus);
+    if (madeStatus != 0 || !fs::exists(busyImage / "registry.db")) {
+        std::cerr << "kill_harness: could not make the image " << busyImage << '\n';
+        return 2;
+    }
     std::set<int> acknowledged;
     int nextValue = 0;
     for (int i = 0; i < options.kills; ++i) {
