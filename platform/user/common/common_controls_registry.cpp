@@ -11,6 +11,8 @@ void registerCommonControls(WindowManager& manager) {
     manager.registerSystemClass(WC_LISTVIEW, listViewProcedure, CS_DBLCLKS);
     manager.registerSystemClass(TRACKBAR_CLASS, trackbarProcedure, 0);
     manager.registerSystemClass(WC_TABCONTROL, tabControlProcedure, 0);
+    // A double tap on a tree item opens or closes it.
+    manager.registerSystemClass(WC_TREEVIEW, treeViewProcedure, CS_DBLCLKS);
 }
 
 } // namespace platform::user

@@ -14,5 +14,6 @@ void registerCommonControls(WindowManager& manager);
 LRESULT listViewProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT trackbarProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT tabControlProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT treeViewProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace platform::user
