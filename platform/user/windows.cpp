@@ -556,13 +556,14 @@ LONG_PTR SetWindowLongPtr(HWND handle, int index, LONG_PTR value) {
         window->procedure = reinterpret_cast<WNDPROC>(value);
         return previous;
     case GWL_STYLE:
-        window->style = static_cast<DWORD>(value);
+    case GWL_EXSTYLE: {
+        (index == GWL_STYLE ? window->style : window->exStyle) = static_cast<DWORD>(value);
         windowManager().layoutChanged();
+        // The window hears of it, so that a control can lay itself out again in its new mode.
+        STYLESTRUCT styles{static_cast<DWORD>(previous), static_cast<DWORD>(value)};
+        SendMessage(handle, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&styles));
         return previous;
-    case GWL_EXSTYLE:
-        window->exStyle = static_cast<DWORD>(value);
-        windowManager().layoutChanged();
-        return previous;
+    }
     case GWL_USERDATA:
         window->userData = value;
         return previous;

@@ -28,6 +28,9 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_SYSCOLORCHANGE 0x0015
 #define WM_SHOWWINDOW 0x0018
 #define WM_WININICHANGE 0x001A
+// Sent by SetWindowLong after GWL_STYLE or GWL_EXSTYLE changed: wParam which, lParam the
+// STYLESTRUCT with the old and new styles.
+#define WM_STYLECHANGED 0x007D
 // wParam ICON_SMALL or ICON_BIG. WM_SETICON returns the window's previous icon of that size;
 // WM_GETICON returns the icon set, or null when none was. The window does not own the icon.
 #define WM_GETICON 0x007F
@@ -400,6 +403,11 @@ struct CREATESTRUCT {
     DWORD dwExStyle;
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
+
+struct STYLESTRUCT {
+    DWORD styleOld;
+    DWORD styleNew;
+};
 
 struct MSG {
     HWND hwnd;

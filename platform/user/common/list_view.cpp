@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi.h"
+#include "platform/host/rect.h"
 #include "user/common/common_support.h"
 
 namespace platform::user {
@@ -91,6 +92,11 @@ ListViewMetrics ListView::metrics() const {
     metrics.rowHeight = m_rowHeight;
     metrics.stateImageWidth = m_stateImages ? iconWidth(m_stateImages) : checkBoxes() ? kListCheckBoxSize : 0;
     metrics.smallImageWidth = iconWidth(m_smallImages);
+    metrics.icons = (windowStyle & LVS_TYPEMASK) == LVS_ICON;
+    if (m_normalImages) {
+        metrics.iconWidth = iconWidth(m_normalImages);
+        metrics.iconHeight = iconHeight(m_normalImages);
+    }
     return metrics;
 }
 
@@ -349,6 +355,10 @@ bool ListView::itemRect(int index, RECT& rect) const {
         rect = row.label;
         return true;
     case LVIR_SELECTBOUNDS:
+        if (layout().metrics().icons) {
+            rect = unite(row.icon, row.label);
+            return true;
+        }
         rect = row.icon;
         rect.right = (m_extendedStyle & LVS_EX_FULLROWSELECT) ? row.bounds.right : row.label.right;
         return true;

@@ -4,6 +4,7 @@
 
 #include "platform/commctrl.h"
 #include "platform/host/rect.h"
+#include "user/common/list_view_icon_grid.h"
 
 namespace platform::user {
 
@@ -29,13 +30,33 @@ RECT ListViewLayout::rowsRect() const {
     return rect;
 }
 
+IconGrid ListViewLayout::iconGrid(const RECT& area) const {
+    return IconGrid(area, m_model.count(), m_metrics.iconWidth, m_metrics.iconHeight, m_metrics.textHeight);
+}
+
+int ListViewLayout::lineCount() const {
+    return m_metrics.icons ? iconGrid(rowsRect()).gridRows() : m_model.count();
+}
+
+int ListViewLayout::lineOf(int index) const {
+    return m_metrics.icons ? iconGrid(rowsRect()).gridRowOf(index) : index;
+}
+
 int ListViewLayout::perPage() const {
+    if (m_metrics.icons) {
+        return iconGrid(rowsRect()).rowsPerPage();
+    }
     const RECT& content = m_metrics.content;
     int height = content.bottom - content.top - headerHeight();
     return std::max(height / std::max(m_metrics.rowHeight, 1), 0);
 }
 
 bool ListViewLayout::needsScrollBar() const {
+    if (m_metrics.icons) {
+        // Whether the grid overflows when it may take the whole width.
+        IconGrid whole = iconGrid(m_metrics.content);
+        return m_metrics.scrolls && whole.gridRows() > whole.rowsPerPage();
+    }
     return m_metrics.scrolls && m_model.count() > perPage();
 }
 
@@ -53,6 +74,9 @@ int ListViewLayout::totalColumnsWidth() const {
 }
 
 RowLayout ListViewLayout::row(int index) const {
+    if (m_metrics.icons) {
+        return iconGrid(rowsRect()).cell(index, m_top);
+    }
     RECT rows = rowsRect();
     int height = m_metrics.rowHeight;
     RowLayout layout;
@@ -75,12 +99,18 @@ RowLayout ListViewLayout::row(int index) const {
 }
 
 RECT ListViewLayout::rowStrip(int index) const {
+    if (m_metrics.icons) {
+        return row(index).bounds;
+    }
     RECT rows = rowsRect();
     int top = rows.top + (index - m_top) * m_metrics.rowHeight;
     return RECT{rows.left, top, rows.right, top + m_metrics.rowHeight};
 }
 
 ListViewHit ListViewLayout::hitTest(POINT point) const {
+    if (m_metrics.icons) {
+        return iconGrid(rowsRect()).hitTest(point, m_top);
+    }
     ListViewHit nothing{-1, LVHT_NOWHERE};
     RECT rows = rowsRect();
     if (!contains(rows, point)) {
@@ -132,21 +162,22 @@ RECT ListViewLayout::scrollBar() const {
 RECT ListViewLayout::scrollThumb() const {
     RECT bar = scrollBar();
     int height = bar.bottom - bar.top;
-    int total = std::max(m_model.count(), 1);
+    int total = std::max(lineCount(), 1);
     int thumbTop = bar.top + height * m_top / total;
     int thumbBottom = bar.top + height * std::min(m_top + perPage(), total) / total;
     return RECT{bar.left + 1, thumbTop, bar.right - 1, std::max(thumbBottom, thumbTop + 4)};
 }
 
 int ListViewLayout::maxTop() const {
-    return std::max(m_model.count() - std::max(perPage(), 1), 0);
+    return std::max(lineCount() - std::max(perPage(), 1), 0);
 }
 
 int ListViewLayout::clampTop(int top) const {
     return std::clamp(top, 0, maxTop());
 }
 
-int ListViewLayout::topShowing(int index, bool partialOk) const {
+int ListViewLayout::topShowing(int item, bool partialOk) const {
+    int index = lineOf(item);
     int page = std::max(perPage(), 1);
     if (index < m_top) {
         return index;

@@ -28,6 +28,9 @@ struct ListViewMetrics {
     int rowHeight = 17;
     int stateImageWidth = 0; // 0: no state images
     int smallImageWidth = 0; // 0: no small images
+    bool icons = false;      // icon view: a grid of normal images with their labels below
+    int iconWidth = 32;      // the normal images' size
+    int iconHeight = 32;
 };
 
 /// The height of a row for text of textHeight pixels and images of imageHeight pixels.
@@ -46,6 +49,8 @@ struct ListViewHit {
     int index = -1;
     UINT flags = 0;
 };
+
+class IconGrid;
 
 class ListViewLayout {
   public:
@@ -85,6 +90,11 @@ class ListViewLayout {
     int autoWidth(int column, bool useHeader, const std::function<int(std::u16string_view)>& textWidth) const;
 
   private:
+    /// What the view scrolls by: rows, or the grid rows of the icon view.
+    int lineCount() const;
+    int lineOf(int index) const;
+    IconGrid iconGrid(const RECT& area) const;
+
     const ListViewModel& m_model;
     ListViewMetrics m_metrics;
     int m_top;

@@ -30,9 +30,15 @@ void ListViewPainter::paint() {
     HGDIOBJ previousFont = SelectObject(m_dc, m_look.font);
     SetBkMode(m_dc, TRANSPARENT);
     paintHeader();
-    int last = std::min(m_model.count(), m_layout.top() + m_layout.perPage() + 1);
-    for (int i = m_layout.top(); i < last; ++i) {
-        paintRow(i);
+    if (m_layout.metrics().icons) {
+        for (int i = 0; i < m_model.count(); ++i) {
+            paintIcon(i);
+        }
+    } else {
+        int last = std::min(m_model.count(), m_layout.top() + m_layout.perPage() + 1);
+        for (int i = m_layout.top(); i < last; ++i) {
+            paintRow(i);
+        }
     }
     if (m_layout.needsScrollBar()) {
         paintScrollBar();
@@ -105,6 +111,38 @@ void ListViewPainter::paintRow(int index) {
                      alignmentOf(column));
         x += column.width;
     }
+}
+
+// An item of the icon view: its normal image, and its label below, centred, on up to two lines,
+// highlighted behind the text when selected.
+void ListViewPainter::paintIcon(int index) {
+    RowLayout cell = m_layout.row(index);
+    RECT rows = m_layout.rowsRect();
+    if (cell.bounds.bottom <= rows.top || cell.bounds.top >= rows.bottom) {
+        return;
+    }
+    const ListRow& row = m_model.row(index);
+    if (m_look.normalImages && row.image >= 0) {
+        ImageList_Draw(m_look.normalImages, row.image, m_dc, cell.icon.left, cell.icon.top, ILD_TRANSPARENT);
+    }
+    const std::u16string& label = row.text(0);
+    UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
+    RECT text = cell.label;
+    DrawText(m_dc, label.c_str(), static_cast<int>(label.size()), &text, format | DT_CALCRECT);
+    // The measured text, centred in the label's place and cut to it.
+    int width = std::min<int>(text.right - text.left, cell.label.right - cell.label.left);
+    int height = std::min<int>(text.bottom - text.top, cell.label.bottom - cell.label.top);
+    RECT place{cell.label.left + (cell.label.right - cell.label.left - width) / 2, cell.label.top, 0,
+               cell.label.top + height};
+    place.right = place.left + width;
+    bool showSelection = (row.state & LVIS_SELECTED) && (m_look.focused || m_look.showSelection);
+    if (showSelection) {
+        fill(m_dc, RECT{place.left - 1, place.top, place.right + 1, place.bottom}, COLOR_HIGHLIGHT);
+    }
+    SetTextColor(m_dc, GetSysColor(showSelection ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT draw = cell.label;
+    draw.bottom = place.bottom;
+    DrawText(m_dc, label.c_str(), static_cast<int>(label.size()), &draw, format);
 }
 
 void ListViewPainter::paintStateImage(const RECT& rect, UINT state) {

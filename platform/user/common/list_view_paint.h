@@ -21,6 +21,7 @@ struct ListViewLook {
     bool checkBoxes = false;    // the built-in check boxes stand for state images
     HIMAGELIST stateImages = nullptr;
     HIMAGELIST smallImages = nullptr;
+    HIMAGELIST normalImages = nullptr;
 };
 
 class ListViewPainter {
@@ -35,6 +36,7 @@ class ListViewPainter {
   private:
     void paintHeader();
     void paintRow(int index);
+    void paintIcon(int index);
     void paintStateImage(const RECT& rect, UINT state);
     void paintScrollBar();
 

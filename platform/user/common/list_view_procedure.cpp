@@ -42,6 +42,8 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_font);
     case WM_SIZE:
+    case WM_STYLECHANGED:
+        // A new view (a program switching to large icons) lays out again like a new size.
         return onSize();
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -179,6 +181,7 @@ LRESULT ListView::onPaint() {
     look.checkBoxes = checkBoxes();
     look.stateImages = m_stateImages;
     look.smallImages = m_smallImages;
+    look.normalImages = m_normalImages;
     ListViewLayout now = layout();
     ListViewPainter(m_model, now, look, scope.dc()).paint();
     return 0;
