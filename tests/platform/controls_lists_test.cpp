@@ -88,6 +88,34 @@ TEST_F(ListsTest, AHiddenListBoxKeepsStringsAndItemData) {
     EXPECT_EQ(send(store, LB_SETITEMDATA, 50, 1), LB_ERR);
 }
 
+// A worker fills a list box of the user-interface thread the way a background fill hands over its
+// rows: each send waits for the list's own thread to answer, and the answer comes back.
+DWORD fillFromWorker(LPVOID parameter) {
+    auto list = static_cast<HWND>(parameter);
+    for (const char16_t* name : {u"Contacts", u"Calculator", u"File Explorer"}) {
+        LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        g_notes.push_back("added at " + std::to_string(at));
+    }
+    g_notes.push_back("count " + std::to_string(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    WCHAR text[32] = {};
+    SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text));
+    g_notes.push_back("second " + std::string(text, text + lstrlen(text)));
+    return 0;
+}
+
+TEST_F(ListsTest, SendsFromAWorkerThreadToAListBoxAreAnsweredByItsOwnThread) {
+    start([](HWND host) {
+        HWND list = CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | LBS_SORT, 0, 0, 100, 60,
+                                   host, idOf(7), nullptr, nullptr);
+        HANDLE worker = CreateThread(nullptr, 0, fillFromWorker, list, 0, nullptr);
+        CloseHandle(worker);
+    });
+    machine->runUntilIdle();
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"added at 0", "added at 0", "added at 2", "count 3",
+                                                 "second Contacts"}));
+    EXPECT_EQ(itemText(control(7), LB_GETTEXT, 0), u"Calculator");
+}
+
 TEST_F(ListsTest, TheStylusAndKeysChooseItemsAndTheScrollBarMovesTheView) {
     start([](HWND host) {
         HWND list = CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 10,
