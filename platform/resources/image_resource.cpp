@@ -143,6 +143,24 @@ std::optional<Picture> iconPicture(std::span<const std::uint8_t> data, int width
     return picture;
 }
 
+namespace {
+
+// The palette of an 8-bit bitmap; empty when it is damaged (no colours, too many, or cut short).
+std::vector<std::uint32_t> bitmapPalette(std::span<const std::uint8_t> data, std::size_t at) {
+    ByteReader in(data, at);
+    std::size_t colours = in.u16();
+    if (!in.ok() || colours == 0 || colours > fmt::kBitmapPaletteMax || !in.has(colours * 4)) {
+        return {};
+    }
+    std::vector<std::uint32_t> palette;
+    for (std::size_t i = 0; i < colours; ++i) {
+        palette.push_back(readU32(data, at + 2 + i * 4) & 0x00FFFFFF);
+    }
+    return palette;
+}
+
+} // namespace
+
 std::optional<Picture> bitmapPicture(std::span<const std::uint8_t> data, int width, int height) {
     ByteReader in(data);
     std::uint16_t headerSize = in.u16();
@@ -150,21 +168,33 @@ std::optional<Picture> bitmapPicture(std::span<const std::uint8_t> data, int wid
     int ownWidth = in.u16();
     int ownHeight = in.u16();
     std::uint32_t pixelsOffset = in.u32();
-    if (!in.ok() || headerSize < fmt::kBitmapHeaderSize || bitsPerPixel != 32 || !sideIsValid(ownWidth) ||
-        !sideIsValid(ownHeight) || width < 0 || height < 0) {
+    if (!in.ok() || headerSize < fmt::kBitmapHeaderSize || (bitsPerPixel != 32 && bitsPerPixel != 8) ||
+        !sideIsValid(ownWidth) || !sideIsValid(ownHeight) || width < 0 || height < 0) {
         return std::nullopt;
     }
     std::size_t count = static_cast<std::size_t>(ownWidth) * static_cast<std::size_t>(ownHeight);
     ByteReader pixels(data, pixelsOffset);
-    if (pixelsOffset > data.size() || !pixels.has(count * 4)) {
+    if (pixelsOffset > data.size() || !pixels.has(count * (bitsPerPixel / 8))) {
         return std::nullopt;
     }
     Picture picture;
     picture.width = ownWidth;
     picture.height = ownHeight;
     picture.pixels.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        picture.pixels.push_back(readU32(data, pixelsOffset + i * 4) & 0x00FFFFFF);
+    if (bitsPerPixel == 32) {
+        for (std::size_t i = 0; i < count; ++i) {
+            picture.pixels.push_back(readU32(data, pixelsOffset + i * 4) & 0x00FFFFFF);
+        }
+    } else {
+        std::vector<std::uint32_t> palette = bitmapPalette(data, headerSize);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t index = data[pixelsOffset + i];
+            // An index past the palette is damage, not black.
+            if (index >= palette.size()) {
+                return std::nullopt;
+            }
+            picture.pixels.push_back(palette[index]);
+        }
     }
     width = width ? width : ownWidth;
     height = height ? height : ownHeight;

@@ -39,8 +39,10 @@
 //           first byte; a set bit is a transparent pixel (the rows CreateBitmap takes at 1 bpp)
 //
 // Bitmap (type 2, RT_BITMAP):
-//   u16 headerSize, u16 bitsPerPixel (32), u16 width, u16 height, u32 pixelsOffset
-//   pixels: width x height u32 0x00RRGGBB, top row first
+//   u16 headerSize, u16 bitsPerPixel (32 or 8), u16 width, u16 height, u32 pixelsOffset
+//   32 bits: pixels: width x height u32 0x00RRGGBB, top row first
+//   8 bits: at headerSize the palette, u16 colourCount (1 to 256) then colourCount u32 0x00RRGGBB;
+//           pixels: width x height u8 indices into the palette, top row first
 //
 // Menu (type 4, RT_MENU):
 //   u16 headerSize, u16 itemHeaderSize, u32 topLevelCount
@@ -100,6 +102,7 @@ inline constexpr std::uint32_t kLanguageOffset = 16;
 inline constexpr std::uint16_t kIconHeaderSize = 8;
 inline constexpr std::uint16_t kIconImageRecordSize = 12;
 inline constexpr std::uint16_t kBitmapHeaderSize = 12;
+inline constexpr std::size_t kBitmapPaletteMax = 256;
 inline constexpr std::uint16_t kMenuHeaderSize = 8;
 inline constexpr std::uint16_t kMenuItemHeaderSize = 12;
 inline constexpr std::uint16_t kDialogHeaderSize = 32;

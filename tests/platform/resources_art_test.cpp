@@ -126,8 +126,12 @@ TEST(ResourcesArt, AnIconOfSeveralSizesGivesTheOneAskedForOrScalesTheNearest) {
     EXPECT_FALSE(iconPicture(data, -1, 16));
 }
 
-TEST(ResourcesArt, BitmapsAreOpaqueThirtyTwoBitPixels) {
-    auto bitmap = bitmapPicture(resource(fmt::kTypeBitmap, 123));
+TEST(ResourcesArt, BitmapsOfFewColoursKeepEightBitIndicesIntoTheirPalette) {
+    auto bytes = resource(fmt::kTypeBitmap, 123);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes[2], 8) << "three colours fit a palette";
+    EXPECT_EQ(bytes[12], 3) << "the palette holds the colours the picture uses";
+    auto bitmap = bitmapPicture(bytes);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(picture(*bitmap), "mkw/wkm/");
     EXPECT_TRUE(bitmap->transparent.empty());
@@ -156,8 +160,24 @@ TEST(ResourcesArt, DamagedImagesAreRefusedNotRead) {
     auto bitmap = resource(fmt::kTypeBitmap, 123);
     std::vector<std::uint8_t> bitmapBytes(bitmap.begin(), bitmap.end());
     EXPECT_FALSE(bitmapPicture(std::span(bitmapBytes).first(bitmapBytes.size() - 1)));
+    auto badIndex = bitmapBytes;
+    badIndex.back() = 3; // an index past the three colours
+    EXPECT_FALSE(bitmapPicture(badIndex));
+    auto noColours = bitmapBytes;
+    noColours[12] = 0;
+    EXPECT_FALSE(bitmapPicture(noColours));
     bitmapBytes[2] = 1; // 1 bit per pixel: not a layout bitmaps are stored in
     EXPECT_FALSE(bitmapPicture(bitmapBytes));
+}
+
+TEST(ResourcesArt, ThirtyTwoBitBitmapsAreReadPixelByPixel) {
+    // Two pixels, 0x00123456 and 0xCCDDEEFF, right after the header.
+    std::vector<std::uint8_t> data = {12, 0, 32,   0,    2,    0, 1,    0,    12,   0,
+                                      0,  0, 0x56, 0x34, 0x12, 0, 0xFF, 0xEE, 0xDD, 0xCC};
+    auto bitmap = bitmapPicture(data);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->pixel(0, 0), 0x123456u);
+    EXPECT_EQ(bitmap->pixel(1, 0), 0xDDEEFFu) << "the top byte is not colour";
 }
 
 std::string describe(const std::vector<MenuResourceItem>& items) {

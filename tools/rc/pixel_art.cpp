@@ -214,13 +214,35 @@ std::vector<std::uint8_t> iconResource(const std::vector<PixelImage>& images) {
 }
 
 std::vector<std::uint8_t> bitmapResource(const PixelImage& image) {
+    // A picture of at most 256 colours is kept as 8-bit indices into its palette, in the order
+    // the colours first appear; a richer one as 32-bit pixels.
+    std::vector<std::uint32_t> palette;
+    for (std::uint32_t pixel : image.pixels) {
+        if (palette.size() <= fmt::kBitmapPaletteMax &&
+            std::find(palette.begin(), palette.end(), pixel) == palette.end()) {
+            palette.push_back(pixel);
+        }
+    }
+    bool indexed = palette.size() <= fmt::kBitmapPaletteMax;
     ByteWriter out;
     out.u16(fmt::kBitmapHeaderSize);
-    out.u16(32);
+    out.u16(indexed ? 8 : 32);
     out.u16(static_cast<std::uint16_t>(image.width));
     out.u16(static_cast<std::uint16_t>(image.height));
-    out.u32(fmt::kBitmapHeaderSize);
-    writeColour(out, image);
+    if (!indexed) {
+        out.u32(fmt::kBitmapHeaderSize);
+        writeColour(out, image);
+        return out.take();
+    }
+    out.u32(static_cast<std::uint32_t>(fmt::kBitmapHeaderSize + 2 + 4 * palette.size()));
+    out.u16(static_cast<std::uint16_t>(palette.size()));
+    for (std::uint32_t colour : palette) {
+        out.u32(colour);
+    }
+    for (std::uint32_t pixel : image.pixels) {
+        out.byte(
+            static_cast<std::uint8_t>(std::find(palette.begin(), palette.end(), pixel) - palette.begin()));
+    }
     return out.take();
 }
 
