@@ -21,6 +21,7 @@
 #include "platform/gdi.h"
 #include "platform/host/rect.h"
 #include "platform/host/utf.h"
+#include "user/cursor.h"
 #include "user/window_manager.h"
 
 using namespace platform;
@@ -208,7 +209,10 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
     if (!paint) {
         return FALSE;
     }
-    return gdi::releaseWindowDC(paint->hdc) ? TRUE : FALSE;
+    bool released = gdi::releaseWindowDC(paint->hdc);
+    // What was painted may lie under the wait cursor.
+    redrawCursor();
+    return released ? TRUE : FALSE;
 }
 
 LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -446,6 +446,17 @@ PLATFORM_API HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windo
 PLATFORM_API BOOL DestroyWindow(HWND window);
 PLATFORM_API BOOL IsWindow(HWND window);
 PLATFORM_API BOOL IsWindowVisible(HWND window);
+
+// Cursors. The handset has no pointer to show, so the arrow is never drawn; the wait cursor is
+// drawn at the middle of the screen, above every window, for as long as it is set.
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
+/// The system's cursor of that id (IDC_ARROW or IDC_WAIT) when instance is null, the same handle
+/// each time; null otherwise, as the handset's programs carry no cursor resources.
+PLATFORM_API HCURSOR LoadCursor(HINSTANCE instance, LPCWSTR name);
+/// Makes the cursor the one shown (null: none) and returns the one shown before.
+PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
+PLATFORM_API HCURSOR GetCursor();
 PLATFORM_API BOOL IsWindowEnabled(HWND window);
 PLATFORM_API BOOL EnableWindow(HWND window, BOOL enable);
 PLATFORM_API BOOL ShowWindow(HWND window, int command);
