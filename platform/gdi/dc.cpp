@@ -39,6 +39,9 @@ void computeWindowClip(DeviceContext& dc, const SurfaceView& surface) {
         return;
     }
     RECT visible = intersect(region.bounds, RECT{0, 0, surface.width, surface.height});
+    if (!dc.wholeWindow) {
+        visible = intersect(visible, region.client);
+    }
     if (dc.painting) {
         visible = intersect(visible, offset(dc.paintRect, dc.origin.x, dc.origin.y));
     }

@@ -5,7 +5,8 @@
 // context's origin (the client area's or window's top-left on the screen; 0,0 for a memory
 // context). The clip is a list of disjoint rectangles in surface coordinates:
 //  - screen context: the screen;
-//  - window context: the window's rectangle, cut to each ancestor's, minus the visible top-level
+//  - window context: the window's rectangle (its client area but for GetWindowDC), cut to each ancestor's,
+//  minus the visible top-level
 //    windows above its own top-level window and minus its own visible children; during
 //    BeginPaint also cut to the window's update rectangle. A window that is hidden has an empty
 //    clip. GDI knows nothing of windows: the window system hands it a window's region through
@@ -42,7 +43,7 @@ enum class DcKind { Screen, Window, Memory };
 struct DeviceContext {
     DcKind kind = DcKind::Memory;
     HWND window = nullptr;          // the window of a window context
-    bool wholeWindow = false;       // GetWindowDC (windows have no frame: the same as the client area)
+    bool wholeWindow = false;       // GetWindowDC: the scroll bars beside the client area too
     bool painting = false;          // made by BeginPaint: clipped to the update rectangle
     RECT paintRect{};               // the update rectangle, client coordinates (painting only)
     std::shared_ptr<Bitmap> bitmap; // the selected bitmap of a memory context
@@ -73,6 +74,7 @@ struct WindowRegion {
     POINT origin{0, 0};        // the window's top-left
     bool shown = false;        // the window and all its ancestors are visible
     RECT bounds{};             // its rectangle cut to each ancestor's
+    RECT client{};             // its client area (the window less its scroll bars)
     std::vector<RECT> covered; // what is drawn over it (windows above, its own children), in order
 };
 

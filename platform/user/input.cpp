@@ -7,6 +7,7 @@
 #include "platform/host/rect.h"
 #include "user/activation.h"
 #include "user/window_manager.h"
+#include "user/window_scroll.h"
 
 using namespace platform;
 using namespace platform::user;
@@ -120,6 +121,9 @@ namespace platform::user {
 
 void deliverStylus(StylusAction action, POINT screenPoint) {
     WindowManager& manager = windowManager();
+    if (action != StylusAction::Down && stylusOnScrollDrag(action, screenPoint)) {
+        return;
+    }
     HWND target = manager.capture();
     if (!target) {
         target = WindowFromPoint(screenPoint);
@@ -143,6 +147,9 @@ void deliverStylus(StylusAction action, POINT screenPoint) {
         }
         Window* targetWindow = manager.find(target);
         if (!targetWindow || (targetWindow->style & WS_DISABLED)) {
+            return;
+        }
+        if (manager.capture() != target && stylusDownOnScrollBar(target, screenPoint)) {
             return;
         }
         std::uint64_t now = kernel::runningKernel().scheduler().nowMs();

@@ -23,6 +23,7 @@
 #include "platform/host/utf.h"
 #include "user/cursor.h"
 #include "user/window_manager.h"
+#include "user/window_scroll.h"
 
 using namespace platform;
 using namespace platform::user;
@@ -205,11 +206,13 @@ HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
     return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
     if (!paint) {
         return FALSE;
     }
     bool released = gdi::releaseWindowDC(paint->hdc);
+    // The bars beside the client area are drawn after it, over anything the window drew there.
+    paintScrollBars(handle);
     // What was painted may lie under the wait cursor.
     redrawCursor();
     return released ? TRUE : FALSE;

@@ -14,6 +14,7 @@
 #include "platform/host/handle_table.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "user/scroll_state.h"
 
 namespace platform::user {
 
@@ -71,6 +72,7 @@ struct Window {
     bool needsPaint = false;
     bool needsErase = false;
     RECT updateRect{}; // client coordinates; meaningful while needsPaint
+    WindowScrollBars scrollBars;
     std::unique_ptr<DialogState> dialog;
     std::unique_ptr<ControlState> control;
 

@@ -9,6 +9,7 @@
 #include "platform/host/event_log.h"
 #include "platform/host/utf.h"
 #include "user/window_manager.h"
+#include "user/window_scroll.h"
 
 namespace platform::user {
 
@@ -45,6 +46,7 @@ bool regionOf(HWND handle, gdi::WindowRegion& region) {
     }
     RECT own = screenRectOf(handle);
     region.origin = POINT{own.left, own.top};
+    region.client = offset(clientAreaOf(*window), own.left, own.top);
     region.shown = IsWindowVisible(handle) != FALSE;
     region.covered.clear();
     if (!region.shown) {

@@ -8,6 +8,7 @@
 #include "user/activation.h"
 #include "user/painting.h"
 #include "user/window_manager.h"
+#include "user/window_scroll.h"
 
 using namespace platform;
 using namespace platform::user;
@@ -344,7 +345,8 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
     if (moved || resized) {
         SendMessage(handle, WM_WINDOWPOSCHANGED, 0, 0);
         if (resized) {
-            SendMessage(handle, WM_SIZE, 0, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
+            RECT client = clientAreaOf(*window);
+            SendMessage(handle, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
         }
         if (!(flags & SWP_NOREDRAW)) {
             InvalidateRect(handle, nullptr, TRUE);
@@ -369,9 +371,9 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
     if (!window || !rect) {
         return FALSE;
     }
-    // Windows of this shell have no frame of their own: the title lives in the taskbar, so the
-    // client area is the whole window.
-    *rect = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+    // Windows of this shell have no frame of their own (the title lives in the taskbar): the
+    // client area is the whole window less its scroll bars.
+    *rect = clientAreaOf(*window);
     return TRUE;
 }
 
@@ -624,6 +626,11 @@ int GetSystemMetrics(int index) {
         return manager ? manager->screenWidth() : 0;
     case SM_CYSCREEN:
         return manager ? manager->screenHeight() : 0;
+    case SM_CXVSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYHSCROLL:
+        return controls::kScrollBarSizePx;
     case SM_CXICON:
     case SM_CYICON:
         return 32;

@@ -195,6 +195,7 @@ struct ICONINFO {
 /// Window device contexts draw into the window's client area on the screen, clipped to the part of
 /// it that is not covered; GetWindowDC(0) and GetDC(0) give the whole screen.
 PLATFORM_API HDC GetDC(HWND window);
+/// As GetDC, with the window's scroll bars beside the client area drawable too.
 PLATFORM_API HDC GetWindowDC(HWND window);
 PLATFORM_API int ReleaseDC(HWND window, HDC dc);
 PLATFORM_API HDC CreateCompatibleDC(HDC dc);

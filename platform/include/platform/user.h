@@ -154,10 +154,14 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 // System metrics.
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
 #define SM_CXICON 11
 #define SM_CYICON 12
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
 
 // Class styles.
 #define CS_VREDRAW 0x0001
@@ -201,6 +205,33 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_GETDLGCODE 0x0087
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
+
+// Scroll bars: which bar, what WM_HSCROLL and WM_VSCROLL ask for, and what SCROLLINFO holds.
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
 #define WM_CTLCOLOREDIT 0x0133
 #define WM_CTLCOLORLISTBOX 0x0134
 #define WM_CTLCOLORBTN 0x0135
@@ -419,6 +450,18 @@ struct MSG {
 };
 using LPMSG = MSG*;
 
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+using LPCSCROLLINFO = const SCROLLINFO*;
+
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -527,6 +570,27 @@ PLATFORM_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPRO
 PLATFORM_API BOOL KillTimer(HWND window, UINT_PTR id);
 
 PLATFORM_API int GetSystemMetrics(int index);
+
+// The scroll bars of a window (SB_VERT, SB_HORZ): drawn beside its client area, at its right and
+// bottom, while its style holds WS_VSCROLL or WS_HSCROLL; the client area is the window less the
+// bars shown. A tap on an arrow sends the window WM_VSCROLL or WM_HSCROLL with SB_LINEUP or
+// SB_LINEDOWN, on the track SB_PAGEUP or SB_PAGEDOWN; a drag of the thumb SB_THUMBTRACK with each
+// new position and SB_THUMBPOSITION when the stylus lifts; every tap ends with SB_ENDSCROLL. The
+// window moves the position itself (SetScrollInfo, SetScrollPos).
+
+/// Sets what fMask names; the position is kept within the range. A range that leaves nothing to
+/// scroll hides the bar (unless SIF_DISABLENOSCROLL), one that scrolls shows it. Returns the
+/// new position.
+PLATFORM_API int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
+/// Reads what fMask names; SIF_TRACKPOS is where a dragged thumb is (the position otherwise).
+PLATFORM_API BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
+/// Returns the previous position, or 0 on failure.
+PLATFORM_API int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);
+PLATFORM_API int GetScrollPos(HWND window, int bar);
+PLATFORM_API BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL redraw);
+PLATFORM_API BOOL GetScrollRange(HWND window, int bar, LPINT minPos, LPINT maxPos);
+/// Shows or hides SB_VERT, SB_HORZ or SB_BOTH; the client area grows or shrinks with WM_SIZE.
+PLATFORM_API BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 
 /// Sends every stylus message to the window until released, wherever the stylus is.
 PLATFORM_API HWND SetCapture(HWND window);
