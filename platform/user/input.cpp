@@ -149,7 +149,8 @@ void deliverStylus(StylusAction action, POINT screenPoint) {
         if (!targetWindow || (targetWindow->style & WS_DISABLED)) {
             return;
         }
-        if (manager.capture() != target && stylusDownOnScrollBar(target, screenPoint)) {
+        // A window's own bars answer the stylus even while it holds the capture (an open list).
+        if (stylusDownOnScrollBar(target, screenPoint)) {
             return;
         }
         std::uint64_t now = kernel::runningKernel().scheduler().nowMs();

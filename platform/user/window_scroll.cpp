@@ -72,7 +72,8 @@ WindowScrollBar* barFor(HWND handle, int bar, Window** windowOut = nullptr) {
 struct ThumbDrag {
     HWND window = nullptr;
     ScrollAxis axis = ScrollAxis::Vertical;
-    int grabPx = 0; // where along the thumb the stylus holds it
+    int grabPx = 0;                 // where along the thumb the stylus holds it
+    HWND previousCapture = nullptr; // given back when the drag ends
 };
 
 std::optional<ThumbDrag>& thumbDrag() {
@@ -197,8 +198,7 @@ bool stylusDownOnScrollBar(HWND handle, POINT screenPoint) {
             WindowScrollBar& bar = barOf(*window, axis);
             bar.trackPos = bar.range.pos;
             int grab = controls::alongAxis(axis, point) - controls::startAlong(axis, geometry.thumb);
-            thumbDrag() = ThumbDrag{handle, axis, grab};
-            SetCapture(handle);
+            thumbDrag() = ThumbDrag{handle, axis, grab, SetCapture(handle)};
             return true;
         }
         case ScrollBarPart::None:
@@ -225,7 +225,7 @@ bool stylusOnScrollDrag(StylusAction action, POINT screenPoint) {
     if (action == StylusAction::Up) {
         drag.reset();
         if (GetCapture() == current.window) {
-            ReleaseCapture();
+            SetCapture(IsWindow(current.previousCapture) ? current.previousCapture : nullptr);
         }
         postScroll(current.window, current.axis, SB_THUMBPOSITION, bar.trackPos);
         postScroll(current.window, current.axis, SB_ENDSCROLL);

@@ -118,8 +118,9 @@ TEST_F(ListsTest, SendsFromAWorkerThreadToAListBoxAreAnsweredByItsOwnThread) {
 
 TEST_F(ListsTest, TheStylusAndKeysChooseItemsAndTheScrollBarMovesTheView) {
     start([](HWND host) {
-        HWND list = CreateWindowEx(0, u"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 10,
-                                   10, 150, 60, host, idOf(3), nullptr, nullptr);
+        HWND list = CreateWindowEx(0, u"LISTBOX", nullptr,
+                                   WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 10, 10, 150,
+                                   60, host, idOf(3), nullptr, nullptr);
         for (int i = 0; i < 20; ++i) {
             std::u16string item = u"item " + std::u16string(1, static_cast<char16_t>(u'a' + i));
             SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
@@ -152,10 +153,12 @@ TEST_F(ListsTest, TheStylusAndKeysChooseItemsAndTheScrollBarMovesTheView) {
     machine->key(VK_DOWN);
     machine->key(VK_DOWN);
     EXPECT_EQ(send(list, LB_GETCURSEL), 2);
-    // The down arrow of the scroll bar scrolls one line; choosing the last item brings it into view.
+    // The down arrow of the scroll bar scrolls one line and leaves the selection; choosing the
+    // last item brings it into view.
     EXPECT_EQ(send(list, LB_GETTOPINDEX), 0);
     tap(list, 150 - 6, 60 - 6);
     EXPECT_EQ(send(list, LB_GETTOPINDEX), 1);
+    EXPECT_EQ(send(list, LB_GETCURSEL), 2);
     send(list, LB_SETCURSEL, 19);
     int rows = (60 - 2) / rowHeight;
     EXPECT_EQ(send(list, LB_GETTOPINDEX), 20 - rows);

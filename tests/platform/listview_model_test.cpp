@@ -290,9 +290,8 @@ TEST(ListViewLayout, ARowIsBroughtIntoViewByTheLeastScroll) {
     }
     EXPECT_EQ(layout.clampTop(100), 20);
     EXPECT_EQ(layout.clampTop(-3), 0);
-    // Rows that all fit need no scroll bar and never scroll.
+    // Rows that all fit never scroll.
     LayoutFixture few(4);
     ListViewLayout fewRows(few.model, few.metrics, 0);
-    EXPECT_FALSE(fewRows.needsScrollBar());
     EXPECT_EQ(fewRows.maxTop(), 0);
 }

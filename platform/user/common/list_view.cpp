@@ -165,6 +165,7 @@ int ListView::insertItem(const LVITEM& source) {
     if (requested & kSelectionBits) {
         setItemState(index, requested & kSelectionBits, requested & kSelectionBits);
     }
+    syncScrollBar();
     invalidate();
     return index;
 }
@@ -204,6 +205,7 @@ bool ListView::deleteAllItems() {
     }
     m_model.clear();
     m_top = 0;
+    syncScrollBar();
     invalidate();
     return true;
 }
@@ -437,6 +439,7 @@ void ListView::setTop(int top) {
         m_top = clamped;
         invalidate();
     }
+    syncScrollBar();
 }
 
 bool ListView::ensureVisible(int index, Reveal reveal) {

@@ -76,11 +76,13 @@ class ListView : public std::enable_shared_from_this<ListView> {
 
     // Scrolling.
     void setTop(int top);
+    /// Sets the window's vertical bar to the rows: it shows while they do not all fit.
+    void syncScrollBar();
+    LRESULT onVScroll(WPARAM request);
     void invalidate() { InvalidateRect(m_handle, nullptr, TRUE); }
 
     // Input.
     void stylusDown(POINT point, bool doubleTap);
-    void tapScrollBar(POINT point);
     void tapHeader(int column, POINT point);
     void tapRows(POINT point, bool doubleTap);
     void stylusUp();

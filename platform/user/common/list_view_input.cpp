@@ -1,5 +1,5 @@
 // The list view's stylus and keys: a tap selects and focuses a row (ticking its check box when it
-// lands on one), pages on the scroll bar or clicks a column header; a double tap activates;
+// lands on one) or clicks a column header; a double tap activates;
 // the arrows, home, end and the page keys move the focus, space ticks, enter activates.
 #include <algorithm>
 
@@ -16,21 +16,11 @@ void ListView::stylusDown(POINT point, bool doubleTap) {
         }
     }
     ListViewLayout now = layout();
-    if (now.onScrollBar(point)) {
-        tapScrollBar(point);
-        return;
-    }
     if (int column = now.headerColumnAt(point); column >= 0) {
         tapHeader(column, point);
         return;
     }
     tapRows(point, doubleTap);
-}
-
-void ListView::tapScrollBar(POINT point) {
-    ListViewLayout now = layout();
-    int page = std::max(now.perPage(), 1);
-    setTop(point.y < now.scrollThumb().top ? m_top - page : m_top + page);
 }
 
 void ListView::tapHeader(int column, POINT point) {

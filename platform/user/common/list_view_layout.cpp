@@ -24,9 +24,6 @@ RECT ListViewLayout::header() const {
 RECT ListViewLayout::rowsRect() const {
     RECT rect = m_metrics.content;
     rect.top += headerHeight();
-    if (needsScrollBar()) {
-        rect.right -= kListScrollBarWidth;
-    }
     return rect;
 }
 
@@ -51,20 +48,11 @@ int ListViewLayout::perPage() const {
     return std::max(height / std::max(m_metrics.rowHeight, 1), 0);
 }
 
-bool ListViewLayout::needsScrollBar() const {
-    if (m_metrics.icons) {
-        // Whether the grid overflows when it may take the whole width.
-        IconGrid whole = iconGrid(m_metrics.content);
-        return m_metrics.scrolls && whole.gridRows() > whole.rowsPerPage();
-    }
-    return m_metrics.scrolls && m_model.count() > perPage();
-}
-
 int ListViewLayout::labelColumnWidth() const {
     if (!m_metrics.report) {
         // FIXME: icon, small icon and list views draw as one column across the control.
         const RECT& content = m_metrics.content;
-        return content.right - content.left - (needsScrollBar() ? kListScrollBarWidth : 0);
+        return content.right - content.left;
     }
     return m_model.columnCount() == 0 ? 0 : m_model.column(0).width;
 }
@@ -147,25 +135,6 @@ int ListViewLayout::headerColumnAt(POINT point) const {
         x += width;
     }
     return -1;
-}
-
-bool ListViewLayout::onScrollBar(POINT point) const {
-    const RECT& content = m_metrics.content;
-    return needsScrollBar() && point.x >= content.right - kListScrollBarWidth && contains(content, point);
-}
-
-RECT ListViewLayout::scrollBar() const {
-    RECT rows = rowsRect();
-    return RECT{rows.right, rows.top, rows.right + kListScrollBarWidth, rows.bottom};
-}
-
-RECT ListViewLayout::scrollThumb() const {
-    RECT bar = scrollBar();
-    int height = bar.bottom - bar.top;
-    int total = std::max(lineCount(), 1);
-    int thumbTop = bar.top + height * m_top / total;
-    int thumbBottom = bar.top + height * std::min(m_top + perPage(), total) / total;
-    return RECT{bar.left + 1, thumbTop, bar.right - 1, std::max(thumbBottom, thumbTop + 4)};
 }
 
 int ListViewLayout::maxTop() const {

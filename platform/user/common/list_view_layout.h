@@ -1,5 +1,5 @@
 // Where a list view's parts lie: the column header, the rows from the top row down with their
-// state image, small image and label, the scroll bar; what a point hits; how wide a column must
+// state image, small image and label; what a point hits; how wide a column must
 // be for its texts; which top row shows a given row. Works from the model and the metrics of the
 // window, so it can be worked out without a window.
 #pragma once
@@ -13,7 +13,6 @@
 
 namespace platform::user {
 
-inline constexpr int kListScrollBarWidth = 13;
 inline constexpr int kListCheckBoxSize = kCheckBoxSize;
 inline constexpr int kListLabelPadding = 2;
 
@@ -22,7 +21,7 @@ struct ListViewMetrics {
     RECT content{};             // the client area inside the border
     bool report = true;         // report view (columns); other views draw as one column
     bool columnHeader = true;   // report view with a header shown
-    bool scrolls = true;        // a scroll bar appears when the rows overflow
+    bool scrolls = true;        // the window's scroll bar appears when the rows overflow
     bool fullRowSelect = false; // a row is hit and highlighted across every column
     int textHeight = 13;
     int rowHeight = 17;
@@ -61,11 +60,10 @@ class ListViewLayout {
     int top() const { return m_top; }
     int headerHeight() const;
     RECT header() const;
-    /// The area of the rows: below the header, beside the scroll bar.
+    /// The area of the rows: below the header.
     RECT rowsRect() const;
     /// How many whole rows fit.
     int perPage() const;
-    bool needsScrollBar() const;
     int labelColumnWidth() const;
     int totalColumnsWidth() const;
     RowLayout row(int index) const;
@@ -74,9 +72,6 @@ class ListViewLayout {
     ListViewHit hitTest(POINT point) const;
     /// The column whose header is at the point, or -1.
     int headerColumnAt(POINT point) const;
-    bool onScrollBar(POINT point) const;
-    RECT scrollBar() const;
-    RECT scrollThumb() const;
 
     /// The top row of a view scrolled to the end.
     int maxTop() const;
@@ -89,9 +84,10 @@ class ListViewLayout {
     /// the header's text counts too and the last column takes the rest of the rows area.
     int autoWidth(int column, bool useHeader, const std::function<int(std::u16string_view)>& textWidth) const;
 
-  private:
     /// What the view scrolls by: rows, or the grid rows of the icon view.
     int lineCount() const;
+
+  private:
     int lineOf(int index) const;
     IconGrid iconGrid(const RECT& area) const;
 

@@ -40,9 +40,6 @@ void ListViewPainter::paint() {
             paintRow(i);
         }
     }
-    if (m_layout.needsScrollBar()) {
-        paintScrollBar();
-    }
     SelectObject(m_dc, previousFont);
 }
 
@@ -159,14 +156,6 @@ void ListViewPainter::paintStateImage(const RECT& rect, UINT state) {
         return;
     }
     paintCheckBox(m_dc, rect, image == 2);
-}
-
-void ListViewPainter::paintScrollBar() {
-    RECT bar = m_layout.scrollBar();
-    fill(m_dc, bar, COLOR_SCROLLBAR);
-    fill(m_dc, m_layout.scrollThumb(), COLOR_BTNFACE);
-    ScopedPen pen(m_dc, GetSysColor(COLOR_BTNSHADOW));
-    line(m_dc, bar.left, bar.top, bar.left, bar.bottom);
 }
 
 } // namespace platform::user

@@ -38,7 +38,6 @@ class ListViewPainter {
     void paintRow(int index);
     void paintIcon(int index);
     void paintStateImage(const RECT& rect, UINT state);
-    void paintScrollBar();
 
     const ListViewModel& m_model;
     const ListViewLayout& m_layout;

@@ -45,6 +45,8 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_STYLECHANGED:
         // A new view (a program switching to large icons) lays out again like a new size.
         return onSize();
+    case WM_VSCROLL:
+        return onVScroll(wParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         return onFocus(message == WM_SETFOCUS);
@@ -148,6 +150,7 @@ LRESULT ListView::onCreate() {
 LRESULT ListView::onSetFont(HFONT font, bool redraw) {
     m_font = font;
     measure();
+    setTop(m_top);
     if (redraw) {
         invalidate();
     }
@@ -275,6 +278,7 @@ LRESULT ListView::onSetExtendedStyle(DWORD mask, DWORD extendedStyle) {
         m_model.giveCheckBoxes();
     }
     measure();
+    setTop(m_top);
     invalidate();
     return static_cast<LRESULT>(previous);
 }

@@ -158,6 +158,10 @@ void openDropDown(HWND handle, ComboState& state) {
     }
     state.dropDown = dropDown;
     state.list.reveal(state.list.selection(), rows);
+    // A combo box made with WS_VSCROLL gives its list a bar while the items do not all fit.
+    if (styleOf(handle) & WS_VSCROLL) {
+        showListScrollBar(dropDown, state.list, rows);
+    }
     ShowWindow(dropDown, SW_SHOWNA);
     UpdateWindow(dropDown);
     // Every tap goes to the list while it is open: a tap outside it closes it.
@@ -402,19 +406,19 @@ LRESULT comboListProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         return 1;
     case WM_LBUTTONDOWN: {
         POINT point = pointOf(lParam);
-        RECT area = listArea(handle);
         RECT client{};
         GetClientRect(handle, &client);
         if (!containsPoint(client, point)) {
             closeDropDown(comboHandle, *combo, false);
             return 0;
         }
-        ListHit hit = hitList(area, combo->list, itemHeight, point);
-        if (scrollForHit(combo->list, hit, rowsIn(area, itemHeight))) {
+        return 0;
+    }
+    case WM_VSCROLL:
+        if (scrollListFor(handle, combo->list, wParam, rowsIn(listArea(handle), itemHeight))) {
             InvalidateRect(handle, nullptr, TRUE);
         }
         return 0;
-    }
     case WM_LBUTTONUP: {
         POINT point = pointOf(lParam);
         RECT area = listArea(handle);

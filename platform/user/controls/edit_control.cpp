@@ -1,7 +1,9 @@
 // The EDIT class: the window side of an edit buffer. It draws the buffer's lines with the caret
 // and the selection, scrolls to the caret, turns taps, keys and typed characters into buffer
 // edits (read-only, number and password styles), reaches the clipboard, and tells the parent of
-// every change. The window's text mirrors the buffer's, so that GetWindowText reads it.
+// every change. The window's text mirrors the buffer's, so that GetWindowText reads it. A
+// multi-line edit made with WS_VSCROLL shows its bar while its lines do not all fit, and scrolls by
+// it.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -9,6 +11,7 @@
 #include "user/controls/control_parts.h"
 #include "user/controls/control_support.h"
 #include "user/controls/edit_buffer.h"
+#include "user/controls/scroll_bar.h"
 #include "user/paint_scope.h"
 
 namespace platform::user::controls {
@@ -19,8 +22,9 @@ constexpr int kMargin = 2;
 
 struct EditState : ControlBase {
     EditBuffer buffer;
-    int firstLine = 0; // multi-line: the first line shown
-    int scrollX = 0;   // single-line: pixels scrolled to the left
+    int firstLine = 0;      // multi-line: the first line shown
+    int scrollX = 0;        // single-line: pixels scrolled to the left
+    bool scrollBar = false; // multi-line made with WS_VSCROLL: the bar comes and goes with the lines
     bool focused = false;
     bool selecting = false;
 };
@@ -79,15 +83,61 @@ class Edit {
     }
 
     std::vector<EditLine> lines() const {
+        RECT area = textArea();
+        return linesAt(static_cast<int>(area.right - area.left));
+    }
+
+    /// The lines as wrapped for a text area widthPx wide.
+    std::vector<EditLine> linesAt(int widthPx) const {
         if (!multiLine()) {
             return m_buffer.lines(Lines::Single, Wrap::No, 0, nullptr);
         }
-        RECT area = textArea();
         ControlDc dc(m_handle, fontOf(m_state));
         Wrap wrap = (style() & ES_AUTOHSCROLL) == 0 ? Wrap::AtWidth : Wrap::No;
-        return m_buffer.lines(
-            Lines::Multiple, wrap, static_cast<int>(area.right - area.left),
-            [&](std::size_t start, std::size_t length) { return widthOf(dc, start, length); });
+        return m_buffer.lines(Lines::Multiple, wrap, widthPx, [&](std::size_t start, std::size_t length) {
+            return widthOf(dc, start, length);
+        });
+    }
+
+    /// Brings the bar up to date with the lines and the first line shown. Whether it shows is
+    /// decided by the lines at the width without it, which the bar's own width cannot change back.
+    void syncScrollBar() {
+        if (!m_state.scrollBar) {
+            return;
+        }
+        RECT area = textArea();
+        RECT window{};
+        GetWindowRect(m_handle, &window);
+        RECT client{};
+        GetClientRect(m_handle, &client);
+        int barWidth = (window.right - window.left) - (client.right - client.left);
+        int rows = visibleRows();
+        bool overflows = static_cast<int>(linesAt(area.right - area.left + barWidth).size()) > rows;
+        int count = static_cast<int>(lines().size());
+        SCROLLINFO info{sizeof(SCROLLINFO),
+                        SIF_RANGE | SIF_PAGE | SIF_POS,
+                        0,
+                        overflows ? count - 1 : 0,
+                        static_cast<UINT>(rows),
+                        m_state.firstLine,
+                        0};
+        SetScrollInfo(m_handle, SB_VERT, &info, TRUE);
+    }
+
+    /// Moves the first line shown as a WM_VSCROLL asks (a line, a page, the dragged thumb).
+    void scrollFor(WPARAM request) {
+        int rows = visibleRows();
+        int count = static_cast<int>(lines().size());
+        std::optional<int> first = requestedPosition(request, m_state.firstLine, rows, count);
+        if (!first) {
+            return;
+        }
+        int clamped = std::clamp(*first, 0, std::max(count - rows, 0));
+        if (clamped != m_state.firstLine) {
+            m_state.firstLine = clamped;
+            InvalidateRect(m_handle, nullptr, TRUE);
+        }
+        syncScrollBar();
     }
 
     int lineX(const ControlDc& dc, const EditLine& line, const RECT& area) const {
@@ -131,6 +181,7 @@ class Edit {
             }
             m_state.firstLine =
                 std::clamp(m_state.firstLine, 0, std::max(0, static_cast<int>(all.size()) - 1));
+            syncScrollBar();
             return;
         }
         RECT area = textArea();
@@ -183,6 +234,7 @@ class Edit {
         m_buffer.setText(std::move(text));
         m_state.firstLine = 0;
         m_state.scrollX = 0;
+        syncScrollBar();
         changed();
     }
 
@@ -533,7 +585,9 @@ LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         if (EditState* state = attachState<EditState>(handle)) {
             if (Window* window = windowManager().find(handle)) {
                 state->buffer.setText(window->text);
+                state->scrollBar = (window->style & ES_MULTILINE) && (window->style & WS_VSCROLL);
             }
+            Edit(handle, *state).syncScrollBar();
         }
         return 0;
     }
@@ -542,12 +596,15 @@ LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(handle, message, wParam, lParam);
     }
     LRESULT result = 0;
-    if (handleFontMessage(handle, *state, message, wParam, lParam, result)) {
-        return result;
-    }
     Edit edit(handle, *state);
     if (!edit.valid()) {
         return 0;
+    }
+    if (handleFontMessage(handle, *state, message, wParam, lParam, result)) {
+        if (message == WM_SETFONT) {
+            edit.syncScrollBar();
+        }
+        return result;
     }
     EditBuffer& buffer = edit.buffer();
     auto text = [&] { return lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string(); };
@@ -583,8 +640,14 @@ LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         edit.focus(message == WM_SETFOCUS);
         return 0;
     case WM_ENABLE:
-    case WM_SIZE:
         InvalidateRect(handle, nullptr, TRUE);
+        return 0;
+    case WM_SIZE:
+        edit.syncScrollBar();
+        InvalidateRect(handle, nullptr, TRUE);
+        return 0;
+    case WM_VSCROLL:
+        edit.scrollFor(wParam);
         return 0;
     case WM_CUT:
         edit.cut();

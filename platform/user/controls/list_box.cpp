@@ -1,5 +1,6 @@
 // The LISTBOX class: a single-selection list of strings with item data, sorted on request,
-// scrolled when its items do not fit, chosen by the stylus and the arrow keys.
+// chosen by the stylus and the arrow keys. A list made with WS_VSCROLL shows its bar while its
+// items do not all fit, and scrolls by it.
 #include <algorithm>
 #include <optional>
 
@@ -13,6 +14,7 @@ namespace {
 
 struct ListBoxState : ControlBase {
     ListModel list;
+    bool scrollBar = false; // made with WS_VSCROLL: the bar comes and goes with the items
 };
 
 RECT itemArea(HWND handle) {
@@ -81,6 +83,13 @@ void paintListBox(HWND handle, ListBoxState& state) {
     paintList(dc, itemArea(handle), state.list, look);
 }
 
+/// Brings the bar up to date with the items and the top item.
+void syncScrollBar(HWND handle, ListBoxState& state) {
+    if (state.scrollBar) {
+        showListScrollBar(handle, state.list, rowsOf(handle, state));
+    }
+}
+
 /// A selection made by the user: the view follows and LBS_NOTIFY lists tell their parent.
 void userSelect(HWND handle, ListBoxState& state, int index) {
     if (!state.list.valid(index)) {
@@ -89,6 +98,7 @@ void userSelect(HWND handle, ListBoxState& state, int index) {
     bool changed = state.list.selection() != index;
     state.list.select(index);
     state.list.reveal(index, rowsOf(handle, state));
+    syncScrollBar(handle, state);
     InvalidateRect(handle, nullptr, TRUE);
     if (changed && (styleOf(handle) & LBS_NOTIFY)) {
         notifyParent(handle, LBN_SELCHANGE);
@@ -97,7 +107,10 @@ void userSelect(HWND handle, ListBoxState& state, int index) {
 
 LRESULT listBoxProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
-        attachState<ListBoxState>(handle);
+        if (ListBoxState* state = attachState<ListBoxState>(handle)) {
+            state->scrollBar = (styleOf(handle) & WS_VSCROLL) != 0;
+            syncScrollBar(handle, *state);
+        }
         return 0;
     }
     ListBoxState* state = stateOf<ListBoxState>(handle);
@@ -106,6 +119,9 @@ LRESULT listBoxProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
     }
     LRESULT result = 0;
     if (handleFontMessage(handle, *state, message, wParam, lParam, result)) {
+        if (message == WM_SETFONT) {
+            syncScrollBar(handle, *state);
+        }
         return result;
     }
     if (auto operation = operationOf(message)) {
@@ -118,9 +134,11 @@ LRESULT listBoxProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
         }
         if (*operation != ListOperation::GetCurSel && *operation != ListOperation::GetText &&
             *operation != ListOperation::GetTextLen && *operation != ListOperation::GetCount &&
-            *operation != ListOperation::GetItemData && *operation != ListOperation::GetTopIndex &&
-            IsWindowVisible(handle)) {
-            InvalidateRect(handle, nullptr, TRUE);
+            *operation != ListOperation::GetItemData && *operation != ListOperation::GetTopIndex) {
+            syncScrollBar(handle, *state);
+            if (IsWindowVisible(handle)) {
+                InvalidateRect(handle, nullptr, TRUE);
+            }
         }
         return result;
     }
@@ -133,14 +151,20 @@ LRESULT listBoxProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
     case WM_ENABLE:
         InvalidateRect(handle, nullptr, TRUE);
         return 0;
+    case WM_SIZE:
+        syncScrollBar(handle, *state);
+        return 0;
+    case WM_VSCROLL:
+        if (scrollListFor(handle, state->list, wParam, rowsOf(handle, *state))) {
+            InvalidateRect(handle, nullptr, TRUE);
+        }
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
         SetFocus(handle);
         ListHit hit = hitList(itemArea(handle), state->list, itemHeightOf(handle, *state), pointOf(lParam));
-        if (scrollForHit(state->list, hit, rowsOf(handle, *state))) {
-            InvalidateRect(handle, nullptr, TRUE);
-        } else if (hit.kind == ListHit::Kind::Item) {
+        if (hit.kind == ListHit::Kind::Item) {
             userSelect(handle, *state, hit.index);
         }
         return 0;
@@ -152,8 +176,6 @@ LRESULT listBoxProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
             if (styleOf(handle) & LBS_NOTIFY) {
                 notifyParent(handle, LBN_DBLCLK);
             }
-        } else if (scrollForHit(state->list, hit, rowsOf(handle, *state))) {
-            InvalidateRect(handle, nullptr, TRUE);
         }
         return 0;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "user/controls/scroll_bar.h"
+
 namespace platform::user::controls {
 
 namespace {
@@ -185,56 +187,7 @@ int rowsIn(const RECT& area, int itemHeight) {
     return std::max(1, (area.bottom - area.top) / std::max(itemHeight, 1));
 }
 
-bool needsScrollBar(const ListModel& list, const RECT& area, int itemHeight) {
-    return list.count() > rowsIn(area, itemHeight);
-}
-
-namespace {
-
-struct ScrollParts {
-    RECT bar{};
-    RECT up{};
-    RECT down{};
-    RECT thumb{};
-};
-
-ScrollParts scrollParts(const RECT& area, const ListModel& list, int itemHeight) {
-    ScrollParts parts;
-    parts.bar = RECT{area.right - kScrollBarWidth, area.top, area.right, area.bottom};
-    parts.up = RECT{parts.bar.left, area.top, area.right, area.top + kScrollBarWidth};
-    parts.down = RECT{parts.bar.left, area.bottom - kScrollBarWidth, area.right, area.bottom};
-    int track = std::max(0, (area.bottom - area.top) - 2 * kScrollBarWidth);
-    int rows = rowsIn(area, itemHeight);
-    int total = std::max(list.count(), 1);
-    int thumbLength = std::max(6, track * rows / total);
-    int range = std::max(1, total - rows);
-    int thumbTop = parts.up.bottom + (track - thumbLength) * list.top() / range;
-    parts.thumb = RECT{parts.bar.left, thumbTop, area.right, thumbTop + thumbLength};
-    return parts;
-}
-
-void drawArrow(HDC dc, const RECT& box, bool up) {
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    int cx = (box.left + box.right) / 2;
-    int cy = (box.top + box.bottom) / 2;
-    for (int row = 0; row < 3; ++row) {
-        int y = up ? cy - 1 + row : cy + 1 - row;
-        MoveToEx(dc, cx - row, y, nullptr);
-        LineTo(dc, cx + row + 1, y);
-    }
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-}
-
-} // namespace
-
 void paintList(HDC dc, const RECT& area, const ListModel& list, const ListLook& look) {
-    bool scroll = needsScrollBar(list, area, look.itemHeight);
-    RECT items = area;
-    if (scroll) {
-        items.right -= kScrollBarWidth;
-    }
     HGDIOBJ oldFont = SelectObject(dc, look.font);
     SetBkMode(dc, TRANSPARENT);
     int rows = rowsIn(area, look.itemHeight) + 1;
@@ -243,12 +196,12 @@ void paintList(HDC dc, const RECT& area, const ListModel& list, const ListLook& 
         if (!list.valid(index)) {
             break;
         }
-        RECT line{items.left, items.top + row * look.itemHeight, items.right,
-                  items.top + (row + 1) * look.itemHeight};
-        if (line.top >= items.bottom) {
+        RECT line{area.left, area.top + row * look.itemHeight, area.right,
+                  area.top + (row + 1) * look.itemHeight};
+        if (line.top >= area.bottom) {
             break;
         }
-        line.bottom = std::min(line.bottom, items.bottom);
+        line.bottom = std::min(line.bottom, area.bottom);
         bool selected = index == list.selection();
         if (selected) {
             FillRect(dc, &line, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -262,37 +215,11 @@ void paintList(HDC dc, const RECT& area, const ListModel& list, const ListLook& 
                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
     }
     SelectObject(dc, oldFont);
-    if (scroll) {
-        ScrollParts parts = scrollParts(area, list, look.itemHeight);
-        FillRect(dc, &parts.bar, GetSysColorBrush(COLOR_BTNFACE));
-        frameRect(dc, parts.bar, RGB(0, 0, 0));
-        FillRect(dc, &parts.up, GetSysColorBrush(COLOR_WINDOW));
-        frameRect(dc, parts.up, RGB(0, 0, 0));
-        FillRect(dc, &parts.down, GetSysColorBrush(COLOR_WINDOW));
-        frameRect(dc, parts.down, RGB(0, 0, 0));
-        drawArrow(dc, parts.up, true);
-        drawArrow(dc, parts.down, false);
-        FillRect(dc, &parts.thumb, GetSysColorBrush(COLOR_WINDOW));
-        frameRect(dc, parts.thumb, RGB(0, 0, 0));
-    }
 }
 
 ListHit hitList(const RECT& area, const ListModel& list, int itemHeight, POINT point) {
     ListHit hit;
     if (!containsPoint(area, point)) {
-        return hit;
-    }
-    if (needsScrollBar(list, area, itemHeight) && point.x >= area.right - kScrollBarWidth) {
-        ScrollParts parts = scrollParts(area, list, itemHeight);
-        if (containsPoint(parts.up, point)) {
-            hit.kind = ListHit::Kind::LineUp;
-        } else if (containsPoint(parts.down, point)) {
-            hit.kind = ListHit::Kind::LineDown;
-        } else if (point.y < parts.thumb.top) {
-            hit.kind = ListHit::Kind::PageUp;
-        } else if (point.y >= parts.thumb.bottom) {
-            hit.kind = ListHit::Kind::PageDown;
-        }
         return hit;
     }
     int index = list.top() + (point.y - area.top) / std::max(itemHeight, 1);
@@ -303,23 +230,26 @@ ListHit hitList(const RECT& area, const ListModel& list, int itemHeight, POINT p
     return hit;
 }
 
-bool scrollForHit(ListModel& list, const ListHit& hit, int rows) {
-    switch (hit.kind) {
-    case ListHit::Kind::LineUp:
-        list.setTop(list.top() - 1, rows);
-        return true;
-    case ListHit::Kind::LineDown:
-        list.setTop(list.top() + 1, rows);
-        return true;
-    case ListHit::Kind::PageUp:
-        list.setTop(list.top() - rows, rows);
-        return true;
-    case ListHit::Kind::PageDown:
-        list.setTop(list.top() + rows, rows);
-        return true;
-    default:
+void showListScrollBar(HWND window, const ListModel& list, int rows) {
+    SCROLLINFO info{sizeof(SCROLLINFO),
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    0,
+                    std::max(list.count() - 1, 0),
+                    static_cast<UINT>(std::max(rows, 1)),
+                    list.top(),
+                    0};
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+}
+
+bool scrollListFor(HWND window, ListModel& list, WPARAM request, int rows) {
+    std::optional<int> top = requestedPosition(request, list.top(), rows, list.count());
+    if (!top) {
         return false;
     }
+    int before = list.top();
+    list.setTop(*top, rows);
+    showListScrollBar(window, list, rows);
+    return list.top() != before;
 }
 
 } // namespace platform::user::controls

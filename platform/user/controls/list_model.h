@@ -67,22 +67,23 @@ struct ListLook {
     COLORREF text = 0;
 };
 
-inline constexpr int kScrollBarWidth = 11;
-
 /// How many whole rows fit in the area.
 int rowsIn(const RECT& area, int itemHeight);
-/// Whether the list needs a scroll bar in the area.
-bool needsScrollBar(const ListModel& list, const RECT& area, int itemHeight);
-/// Draws the items from the top index, the selection highlighted, and a scroll bar when needed.
+/// Draws the items from the top index, the selection highlighted.
 void paintList(HDC dc, const RECT& area, const ListModel& list, const ListLook& look);
 
 /// What a tap at a point of the area hits.
 struct ListHit {
-    enum class Kind { Nothing, Item, LineUp, LineDown, PageUp, PageDown } kind = Kind::Nothing;
+    enum class Kind { Nothing, Item } kind = Kind::Nothing;
     int index = -1;
 };
 ListHit hitList(const RECT& area, const ListModel& list, int itemHeight, POINT point);
-/// Scrolls for a tap on the scroll bar; true when it was one.
-bool scrollForHit(ListModel& list, const ListHit& hit, int rows);
+
+/// Sets the window's vertical bar to the list: one position per item, a page of rows, the top
+/// item's position. The bar shows while the items do not all fit.
+void showListScrollBar(HWND window, const ListModel& list, int rows);
+/// Moves the top item as a WM_VSCROLL asks (a line, a page, the dragged thumb) and sets the bar;
+/// true when the view moved.
+bool scrollListFor(HWND window, ListModel& list, WPARAM request, int rows);
 
 } // namespace platform::user::controls

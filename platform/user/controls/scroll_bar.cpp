@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host/rect.h"
+#include "platform/user.h"
 
 namespace platform::user::controls {
 
@@ -108,6 +109,28 @@ int positionForThumb(const ScrollBarGeometry& geometry, const ScrollRange& range
     return clampPosition(range, range.min + static_cast<int>((moved * steps + room / 2) / room));
 }
 
+std::optional<int> requestedPosition(WPARAM request, int pos, int page, int last) {
+    switch (LOWORD(request)) {
+    case SB_LINEUP:
+        return pos - 1;
+    case SB_LINEDOWN:
+        return pos + 1;
+    case SB_PAGEUP:
+        return pos - std::max(page, 1);
+    case SB_PAGEDOWN:
+        return pos + std::max(page, 1);
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return last;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return static_cast<int>(HIWORD(request));
+    default:
+        return std::nullopt;
+    }
+}
+
 namespace {
 
 void fillWith(HDC dc, const RECT& rect, int colourIndex) {
@@ -166,6 +189,21 @@ void paintArrow(HDC dc, const RECT& box, ScrollAxis axis, Pointing pointing) {
 
 void paintScrollBar(HDC dc, const ScrollBarGeometry& geometry) {
     fillWith(dc, geometry.track, COLOR_SCROLLBAR);
+    // The track's sides, so that the bar is one outlined strip with its arrows and thumb.
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
+    HGDIOBJ previous = SelectObject(dc, pen);
+    const RECT& track = geometry.track;
+    if (!isEmpty(track)) {
+        if (geometry.axis == ScrollAxis::Vertical) {
+            line(dc, track.left, track.top, track.left, track.bottom);
+            line(dc, track.right - 1, track.top, track.right - 1, track.bottom);
+        } else {
+            line(dc, track.left, track.top, track.right, track.top);
+            line(dc, track.left, track.bottom - 1, track.right, track.bottom - 1);
+        }
+    }
+    SelectObject(dc, previous);
+    DeleteObject(pen);
     paintArrow(dc, geometry.lineUp, geometry.axis, Pointing::Start);
     paintArrow(dc, geometry.lineDown, geometry.axis, Pointing::End);
     paintBox(dc, geometry.thumb);

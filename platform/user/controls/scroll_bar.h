@@ -9,6 +9,8 @@
 // shorter than kMinThumbPx, and it slides along the track in proportion to the position.
 #pragma once
 
+#include <optional>
+
 #include "platform/gdi.h"
 #include "platform/types.h"
 
@@ -63,6 +65,12 @@ int positionForThumb(const ScrollBarGeometry& geometry, const ScrollRange& range
 int alongAxis(ScrollAxis axis, POINT point);
 /// The leading edge of a rectangle along the axis.
 int startAlong(ScrollAxis axis, const RECT& rect);
+
+/// The position a WM_VSCROLL or WM_HSCROLL request asks for, from the current one: a line or a
+/// page either way, the first or the last position, or the dragged thumb's position the message
+/// carries (16 bits, which a control's rows and lines never pass). Nothing for SB_ENDSCROLL and
+/// requests it does not know. The caller keeps the result within its range.
+std::optional<int> requestedPosition(WPARAM request, int pos, int page, int last);
 
 /// Draws the bar: the track, the two arrows and the thumb.
 void paintScrollBar(HDC dc, const ScrollBarGeometry& geometry);
