@@ -25,7 +25,7 @@ constexpr int kSystemColorIndexFlag = 0x40000000;
 // The handset's colour scheme: white windows and dialogs, grey controls, a dark blue highlight
 // and light yellow tips.
 constexpr std::array<COLORREF, kSystemColorCount> kSystemColors = {
-    RGB(192, 192, 192), // COLOR_SCROLLBAR
+    RGB(224, 224, 224), // COLOR_SCROLLBAR
     RGB(255, 255, 255), // COLOR_BACKGROUND
     RGB(0, 0, 128),     // COLOR_ACTIVECAPTION
     RGB(128, 128, 128), // COLOR_INACTIVECAPTION

@@ -157,6 +157,8 @@ TEST_F(ScrollingTest, AComboBoxListScrollsByItsBarAndStaysOpenUntilAnItemIsChose
         }
     });
     HWND combo = control(2);
+    // The bar is the list's: the field shows none.
+    EXPECT_FALSE(hasBar(combo));
     tap(combo, 60, 5);
     HWND list = machine->findWindow(u"ComboLBox", std::nullopt);
     ASSERT_NE(list, nullptr);

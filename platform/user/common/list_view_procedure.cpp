@@ -144,6 +144,9 @@ LRESULT ListView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT ListView::onCreate() {
     measure();
+    // The rows scroll up and down only.
+    ShowScrollBar(m_handle, SB_HORZ, FALSE);
+    syncScrollBar();
     return 0;
 }
 

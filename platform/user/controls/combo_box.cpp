@@ -23,8 +23,9 @@ struct ComboState : ControlBase {
     int dropHeight = 0; // the height asked for at creation: the field and its list
     HWND dropDown = nullptr;
     bool focused = false;
-    HWND edit = nullptr;      // CBS_DROPDOWN: the field is an edit
-    bool settingEdit = false; // the combo itself is changing the edit's text
+    HWND edit = nullptr;        // CBS_DROPDOWN: the field is an edit
+    bool settingEdit = false;   // the combo itself is changing the edit's text
+    bool listScrollBar = false; // made with WS_VSCROLL: its list has the bar, the field none
 };
 
 struct ComboListState : ControlState {
@@ -159,7 +160,7 @@ void openDropDown(HWND handle, ComboState& state) {
     state.dropDown = dropDown;
     state.list.reveal(state.list.selection(), rows);
     // A combo box made with WS_VSCROLL gives its list a bar while the items do not all fit.
-    if (styleOf(handle) & WS_VSCROLL) {
+    if (state.listScrollBar) {
         showListScrollBar(dropDown, state.list, rows);
     }
     ShowWindow(dropDown, SW_SHOWNA);
@@ -235,6 +236,12 @@ LRESULT comboProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
         if (state && create) {
             state->dropHeight = create->cy;
+            // The scroll bar styles are the list's: the field itself never shows a bar.
+            if (Window* window = windowManager().find(handle)) {
+                state->listScrollBar = (window->style & WS_VSCROLL) != 0;
+                window->style &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
+                windowManager().layoutChanged();
+            }
             // The window is the field; the height asked for also covers the list it opens.
             int fieldHeight = itemHeightOf(handle, *state) + 4;
             if (create->cy > fieldHeight) {

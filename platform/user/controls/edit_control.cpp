@@ -587,6 +587,8 @@ LRESULT editProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
                 state->buffer.setText(window->text);
                 state->scrollBar = (window->style & ES_MULTILINE) && (window->style & WS_VSCROLL);
             }
+            // Only a multi-line edit's vertical bar has anything to show.
+            ShowScrollBar(handle, state->scrollBar ? SB_HORZ : SB_BOTH, FALSE);
             Edit(handle, *state).syncScrollBar();
         }
         return 0;

@@ -109,6 +109,8 @@ LRESULT listBoxProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
     if (message == WM_CREATE) {
         if (ListBoxState* state = attachState<ListBoxState>(handle)) {
             state->scrollBar = (styleOf(handle) & WS_VSCROLL) != 0;
+            // A list scrolls only up and down.
+            ShowScrollBar(handle, SB_HORZ, FALSE);
             syncScrollBar(handle, *state);
         }
         return 0;

@@ -172,9 +172,9 @@ void paintArrow(HDC dc, const RECT& box, ScrollAxis axis, Pointing pointing) {
     int cy = (box.top + box.bottom) / 2;
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
     HGDIOBJ previous = SelectObject(dc, pen);
-    // Three rows, one pixel at the tip and five at the base.
-    for (int row = 0; row < 3; ++row) {
-        int at = pointing == Pointing::Start ? row - 1 : 1 - row;
+    // Four rows, one pixel at the tip and seven at the base.
+    for (int row = 0; row < 4; ++row) {
+        int at = pointing == Pointing::Start ? row - 2 : 1 - row;
         if (axis == ScrollAxis::Vertical) {
             line(dc, cx - row, cy + at, cx + row + 1, cy + at);
         } else {
