@@ -255,3 +255,43 @@ TEST_F(ScrollingTest, AListViewsHeaderStopsAtItsBarAndItsRowsScrollByIt) {
     send(list, LVM_DELETEALLITEMS);
     EXPECT_FALSE(hasBar(list));
 }
+
+TEST_F(ScrollingTest, AnIconViewScrollsByTheRowsOfItsGrid) {
+    start([](HWND host) {
+        HWND list = CreateWindowEx(0, WC_LISTVIEW, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_ICON, 10,
+                                   10, 200, 150, host, idOf(5), nullptr, nullptr);
+        ListView_SetImageList(list, ImageList_Create(32, 32, ILC_COLOR, 0, 0), LVSIL_NORMAL);
+        for (int i = 0; i < 30; ++i) {
+            std::u16string label = u"icon " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+            LVITEM item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = label.data();
+            ListView_InsertItem(list, &item);
+        }
+    });
+    HWND list = control(5);
+    auto iconTop = [&](int index) {
+        RECT rect{};
+        rect.left = LVIR_ICON;
+        send(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+        return static_cast<int>(rect.top);
+    };
+    ASSERT_TRUE(hasBar(list));
+    int columns = 1;
+    while (iconTop(columns) == iconTop(0)) {
+        ++columns;
+    }
+    int gridRow = iconTop(columns) - iconTop(0);
+    int firstTop = iconTop(0);
+    // A line of the bar is a row of the grid; the grid keeps its columns with the bar beside it.
+    tapDownArrow(list);
+    EXPECT_EQ(iconTop(0), firstTop - gridRow);
+    EXPECT_EQ(iconTop(columns) - iconTop(0), gridRow);
+    dragThumb(list, 300);
+    EXPECT_EQ(thumbOffset(list), thumbTravel(list));
+    RECT client{};
+    machine->execute([&] { GetClientRect(list, &client); });
+    EXPECT_LE(iconTop(29) + 32, client.bottom) << "the last icon is in view";
+    machine->execute([&] { ImageList_Destroy(ListView_GetImageList(list, LVSIL_NORMAL)); });
+}
