@@ -18,6 +18,9 @@ LRESULT scrollerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SIZE:
         g_notes.push_back("size " + std::to_string(LOWORD(lParam)) + "x" + std::to_string(HIWORD(lParam)));
         return 0;
+    case WM_HSCROLL:
+        g_notes.push_back("hscroll " + std::to_string(LOWORD(wParam)));
+        return 0;
     case WM_VSCROLL: {
         int code = LOWORD(wParam);
         g_notes.push_back("vscroll " + std::to_string(code) + " " + std::to_string(HIWORD(wParam)));
@@ -201,4 +204,29 @@ TEST_F(WindowScrollBarsTest, TheCallsCheckTheirWindowAndBar) {
         EXPECT_EQ(SetScrollPos(scroller, SB_VERT, 50, TRUE), 0);
         EXPECT_EQ(GetScrollPos(scroller, SB_VERT), 11); // 20 - 10 + 1: the last page
     });
+}
+
+TEST_F(WindowScrollBarsTest, BothBarsTakeTheirEdgesAndMeetInACorner) {
+    machine->execute([&] {
+        ShowScrollBar(scroller, SB_HORZ, TRUE);
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 199, 50, 0, 0};
+        SetScrollInfo(scroller, SB_HORZ, &info, TRUE);
+    });
+    machine->runUntilIdle();
+    EXPECT_EQ(client().right, 100 - kBarPx);
+    EXPECT_EQ(client().bottom, 126 - kBarPx);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"size 87x113"}));
+    // The horizontal bar's right arrow stops where the vertical bar starts; the corner is the
+    // button face.
+    EXPECT_EQ(pixel(20 + 100 - kBarPx - 1, 30 + 126 - 1), 0x000000u);
+    EXPECT_EQ(pixel(20 + 100 - 6, 30 + 126 - 6), 0xC0C0C0u);
+    g_notes.clear();
+    tapScreen(20 + 100 - kBarPx - 6, 30 + 126 - 6);
+    tapScreen(20 + 6, 30 + 126 - 6);
+    tapScreen(20 + 60, 30 + 126 - 6);
+    // The corner belongs to neither bar.
+    tapScreen(20 + 100 - 6, 30 + 126 - 6);
+    machine->runUntilIdle();
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"hscroll 1", "hscroll 8", "hscroll 0", "hscroll 8",
+                                                 "hscroll 3", "hscroll 8"}));
 }
