@@ -25,6 +25,18 @@ int rowHeightOnDevice(HWND window) {
     return metrics.tmHeight + 2;
 }
 
+/// Adds count rows labelled with the prefix and a letter to a list view, on the device.
+void insertRows(HWND list, const std::u16string& prefix, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::u16string label = prefix + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+        LVITEM item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = label.data();
+        ListView_InsertItem(list, &item);
+    }
+}
+
 class ScrollingTest : public ControlsTest {
   protected:
     /// The vertical bar of a control, on the screen.
@@ -222,14 +234,7 @@ TEST_F(ScrollingTest, AListViewsHeaderStopsAtItsBarAndItsRowsScrollByIt) {
         column.cx = 100; // reaches under the bar
         column.pszText = const_cast<LPWSTR>(u"Number");
         ListView_InsertColumn(list, 1, &column);
-        for (int i = 0; i < 30; ++i) {
-            std::u16string label = u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
-            LVITEM item{};
-            item.mask = LVIF_TEXT;
-            item.iItem = i;
-            item.pszText = label.data();
-            ListView_InsertItem(list, &item);
-        }
+        insertRows(list, u"row ", 30);
     });
     HWND list = control(4);
     ASSERT_TRUE(hasBar(list));
@@ -261,14 +266,7 @@ TEST_F(ScrollingTest, AnIconViewScrollsByTheRowsOfItsGrid) {
         HWND list = CreateWindowEx(0, WC_LISTVIEW, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_ICON, 10,
                                    10, 200, 150, host, idOf(5), nullptr, nullptr);
         ListView_SetImageList(list, ImageList_Create(32, 32, ILC_COLOR, 0, 0), LVSIL_NORMAL);
-        for (int i = 0; i < 30; ++i) {
-            std::u16string label = u"icon " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
-            LVITEM item{};
-            item.mask = LVIF_TEXT;
-            item.iItem = i;
-            item.pszText = label.data();
-            ListView_InsertItem(list, &item);
-        }
+        insertRows(list, u"icon ", 30);
     });
     HWND list = control(5);
     auto iconTop = [&](int index) {
