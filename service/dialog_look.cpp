@@ -50,11 +50,11 @@ bool isStaticControl(HWND control) {
 
 } // namespace
 
-bool initDialogLook(HWND dialog) {
+bool initDialogLook(HWND dialog, DWORD initFlags) {
     SHINITDLGINFO init = {};
     init.dwMask = SHIDIM_FLAGS;
     init.hDlg = dialog;
-    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
+    init.dwFlags = initFlags;
     if (!SHInitDialog(&init))
         return false;
     SHMENUBARINFO menuBar = {};

@@ -16,9 +16,11 @@ extern int editedProfileIndex;
 // a new one is made.
 extern HIMAGELIST profileImageList;
 
-// Makes the dialog full screen with the ok button in its title bar and gives it an empty menu
-// bar; false when the dialog could not be made full screen.
-bool initDialogLook(HWND dialog);
+// Makes the dialog a Pocket PC dialog by the shell's initialisation flags (full screen with the ok
+// button in its title bar and the input panel lowered, unless told otherwise) and gives it an
+// empty menu bar; false when the dialog could not be initialised.
+bool initDialogLook(HWND dialog,
+                    DWORD initFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN);
 // Sets a control's look flags (STATIC_BOLD, STATIC_BLUE).
 void markStatic(HWND dialog, int controlId, LONG_PTR flags);
 // Answers WM_CTLCOLORSTATIC: the static background brush, blue text and a bold font as the

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
-
-#define IDD_OPTIONS 110
+#include "resource.h"
 
 // Dialog procedure of the Options dialog; the dialog ends with 1 after OK, 0 otherwise.
 INT_PTR optionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

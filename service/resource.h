@@ -9,12 +9,17 @@
 #define IDS_RING_SCRIPT 40021
 #define IDS_RING_TYPE_NAME 40028
 #define IDS_DIVERT_FAILED 40035
-// The default shortcuts' link names in Traditional Chinese.
+// The default shortcuts' link names in Traditional Chinese, and the games folder's name there.
+#define IDS_GAMES_FOLDER 1
 #define IDS_FILE_EXPLORER_LINK 2
 #define IDS_CALCULATOR_LINK 3
+// The text of the Options dialog's About page.
+#define IDS_ABOUT 40020
 
 // Icons: the program's own, the tray indicators' pictures and the main icon's animation.
 #define IDI_NORVPLUS 101
+// The icon of a shortcut whose own icon cannot be found.
+#define IDI_DEFAULT_SHORTCUT 103
 #define IDI_ALARM 104
 #define IDI_FORWARD 105
 #define IDI_DIVERT_PROFILE 106
@@ -40,6 +45,17 @@
 // The state images of the phone profile list: an empty circle, and a filled one for the chosen row.
 #define IDI_PROFILE_UNCHOSEN 138
 #define IDI_PROFILE_CHOSEN 139
+// The icons of the folders and built-in items of the shortcut pages.
+#define IDI_FOLDER 136
+#define IDI_SCREEN 141
+#define IDI_REMOVE_PROGRAMS 142
+#define IDI_TODAY 143
+#define IDI_REGIONAL_SETTINGS 144
+#define IDI_BEAM 147
+#define IDI_CONNECTIONS 148
+#define IDI_ADD_RINGTONE 150
+#define IDI_BUTTON_LOCK 151
+#define IDI_SHELL_SUBSTITUTE 153
 
 // The phone profile editor and the phone profile list, and their controls.
 #define IDD_PHONE_PROFILE_EDITOR 126
@@ -98,6 +114,43 @@
 #define IDM_TASK_CLOSE_ALL 40005
 #define IDM_TASK_ACTIVATE 40006
 #define IDM_TASK_REFRESH 40007
+
+// The Options dialog and its controls, page by page.
+#define IDD_OPTIONS 110
+#define IDC_OPTIONS_TITLE 1041
+#define IDC_OPTIONS_SEPARATOR 1042
+#define IDC_OPTIONS_TABS 1038
+#define IDC_INDICATORS_HINT 1037
+#define IDC_SHOW_ALARM 1000
+#define IDC_SHOW_GPRS 1001
+#define IDC_SHOW_FORWARD 1002
+#define IDC_SHOW_BATTERY 1005
+#define IDC_SHOW_MEMORY 1006
+#define IDC_SHOW_MESSENGER 1028
+#define IDC_SHORTCUTS_HINT 1036
+#define IDC_SHORTCUT_CARD_EXCHANGE 1007
+#define IDC_SHORTCUT_EXPLORER 1008
+#define IDC_SHORTCUT_CALCULATOR 1009
+#define IDC_SHORTCUT_DIVERT_PROFILE 1003
+#define IDC_SHORTCUT_PHONE_PROFILE 1004
+#define IDC_OTHERS_TITLE 1039
+#define IDC_VIBRATE_ON_ANSWER 1010
+#define IDC_SHOW_DATE 1012
+#define IDC_DIVERT_PROFILES_ENABLED 1020
+#define IDC_SAVE_SMS_SENDER 1011
+#define IDC_MESSENGER_AFTER_CALL 1013
+#define IDC_MESSENGER_ON_GPRS 1029
+#define IDC_APPLICATIONS_HINT 1048
+#define IDC_APPLICATION_LIST 1043
+#define IDC_LARGE_ICONS 1044
+#define IDC_ADD_APPLICATION 1045
+#define IDC_DELETE_APPLICATION 1046
+#define IDC_ABOUT_ICON 1069
+#define IDC_ABOUT_TEXT 1063
+// The Add Application Shortcut dialog: a tree of what can be added.
+#define IDD_ADD_SHORTCUT 135
+#define IDC_SHORTCUT_TREE 1049
+#define IDC_ADD_SHORTCUT_TITLE 1050
 
 // Bitmaps.
 #define IDB_QUICK_MENU_BACKGROUND 109

@@ -23,6 +23,16 @@ HICON loadShellSubstituteIcon(bool large) {
     return loadShortcutIcon(ICON_SHELL_SUBSTITUTE, large);
 }
 
+HICON getBuiltInShortcutIcon(int row) {
+    if (row < 0 || row >= BUILT_IN_SHORTCUT_COUNT)
+        return nullptr;
+    if (BUILT_IN_ICONS[row] > 0)
+        return loadShortcutIcon(BUILT_IN_ICONS[row], false);
+    if (BUILT_IN_ICONS[row] == 0)
+        return extractFileIcon(BuiltInShortcuts[row].target, 0, false);
+    return extractFileIcon(bluetoothProgram(), 0, false);
+}
+
 HICON getEntryIcon(const WCHAR* entry, bool) {
     HICON icon = nullptr;
     bool builtIn = false;
@@ -30,12 +40,7 @@ HICON getEntryIcon(const WCHAR* entry, bool) {
         if (lstrcmpi(entry, BuiltInShortcuts[row].target) != 0)
             continue;
         builtIn = true;
-        if (BUILT_IN_ICONS[row] > 0)
-            icon = loadShortcutIcon(BUILT_IN_ICONS[row], false);
-        else if (BUILT_IN_ICONS[row] == 0)
-            icon = extractFileIcon(entry, 0, false);
-        else
-            icon = extractFileIcon(bluetoothProgram(), 0, false);
+        icon = getBuiltInShortcutIcon(row);
         break;
     }
     if (!builtIn) {

@@ -22,6 +22,8 @@ HICON getLinkIcon(const WCHAR* entry, bool large);
 HICON getFileTypeIcon(const WCHAR* extension, bool large);
 // The icon of an entry. The resident program and the Today item each define their own variant.
 HICON getEntryIcon(const WCHAR* entry, bool large);
+// The resident program's small icon of a row of BuiltInShortcuts, or none.
+HICON getBuiltInShortcutIcon(int row);
 // Starts the program a link entry points to, with its arguments; nothing is reported.
 void startLinkEntry(const WCHAR* entry);
 

@@ -11,6 +11,8 @@ namespace platform::user::controls {
 namespace {
 
 constexpr int kBoxSize = 11;
+// A box beside text at the top of its button (BS_TOP) sits this far below the top, level with the first line.
+constexpr int kTopBoxOffset = 1;
 
 struct ButtonState : ControlBase {
     UINT check = BST_UNCHECKED;
@@ -91,8 +93,8 @@ void drawText(HDC dc, HWND handle, ButtonState& state, RECT area, UINT horizonta
     format |= horizontal;
     HGDIOBJ oldFont = SelectObject(dc, fontOf(state));
     SetBkMode(dc, TRANSPARENT);
-    if (style & BS_MULTILINE) {
-        // Wrapped text sits in the middle of the button as a block.
+    if ((style & BS_MULTILINE) && (style & BS_VCENTER) != BS_TOP) {
+        // Wrapped text sits in the middle of the button as a block, or at its top with BS_TOP.
         RECT measure = area;
         int height = DrawText(dc, window->text.c_str(), static_cast<int>(window->text.size()), &measure,
                               format | DT_CALCRECT);
@@ -231,6 +233,10 @@ void paintBoxed(const ButtonPaint& p, void (*drawBox)(const ButtonPaint&, const 
     int top = (p.client.bottom - kBoxSize) / 2;
     if (p.style & BS_MULTILINE) {
         top = std::max(0, top);
+    }
+    if ((p.style & BS_VCENTER) == BS_TOP) {
+        // The box stands beside the first line of the text.
+        top = std::min(top, kTopBoxOffset);
     }
     RECT box{p.client.left, top, p.client.left + kBoxSize, top + kBoxSize};
     drawBox(p, box, p.disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
