@@ -301,7 +301,7 @@ BOOL onInitAddDialog(HWND dialog) {
     treeImageList = ImageList_Create(ICON_SIZE, ICON_SIZE, ILC_MASK, 2, 8);
     addTreeIcon(LoadIcon(shortcutResourceInstance(), MAKEINTRESOURCE(IDI_DEFAULT_SHORTCUT)));
     addTreeIcon(LoadIcon(shortcutResourceInstance(), MAKEINTRESOURCE(IDI_FOLDER)));
-    // FIXME: show the wait cursor while the tree fills, once the window system has cursors.
+    HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     folderNodes.clear();
 
     HTREEITEM roots[ROOT_COUNT] = {};
@@ -332,6 +332,7 @@ BOOL onInitAddDialog(HWND dialog) {
             setCheckBox(tree, folder, NO_CHECK_BOX);
     }
     folderNodes.clear();
+    SetCursor(previousCursor);
     SetFocus(tree);
     return FALSE;
 }

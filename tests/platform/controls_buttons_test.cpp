@@ -44,6 +44,25 @@ TEST_F(ButtonsTest, ATapOnAnAutoCheckBoxTogglesItAndNotifiesAsDoTheSpaceKeyAndBm
     EXPECT_TRUE(g_notes.empty());
 }
 
+TEST_F(ButtonsTest, AMultiLineCheckBoxKeepsItsBoxAndTextAtTheTopWithBsTopAndInTheMiddleWithout) {
+    // Two lines of text in a box three times as high as they need.
+    start([](HWND host) {
+        makeButton(host, 1, BS_AUTOCHECKBOX | BS_MULTILINE | BS_TOP, u"Attempt to connect after a call", 10,
+                   10, 110, 90);
+        makeButton(host, 2, BS_AUTOCHECKBOX | BS_MULTILINE, u"Attempt to connect after a call", 130, 10, 110,
+                   90);
+    });
+    for (int id : {1, 2}) {
+        RECT rect = screenRect(control(id));
+        RECT top = {rect.left, rect.top, rect.right, rect.top + 30};
+        RECT bottom = {rect.left, rect.top + 60, rect.right, rect.bottom};
+        RECT boxTop = {rect.left, rect.top, rect.left + 12, rect.top + 3};
+        EXPECT_EQ(anyPixel(top, kBlackPixel), id == 1) << "button " << id;
+        EXPECT_EQ(anyPixel(boxTop, kBlackPixel), id == 1) << "button " << id;
+        EXPECT_FALSE(anyPixel(bottom, kBlackPixel)) << "button " << id;
+    }
+}
+
 TEST_F(ButtonsTest, AnAutoRadioButtonUnchecksOnlyTheOthersOfItsGroup) {
     start([](HWND host) {
         makeButton(host, 1, BS_AUTORADIOBUTTON | WS_GROUP, u"One", 10, 10);
