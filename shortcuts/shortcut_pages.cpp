@@ -30,7 +30,6 @@ const int DEFAULT_IMAGE = 0;
 const int FOLDER_IMAGE = 1;
 // The check box states of a tree item's state image.
 const UINT NO_CHECK_BOX = 0;
-const UINT CHECK_BOX_TICKED = 2;
 
 const int WLAN_ROW = 9;
 const WCHAR* const ENGLISH_GAMES_FOLDER = u"Games";
