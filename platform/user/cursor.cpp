@@ -7,8 +7,8 @@
 
 #include "kernel/machine_context.h"
 #include "platform/errors.h"
-#include "platform/kernel.h"
 #include "platform/gdi.h"
+#include "platform/kernel.h"
 #include "platform/user.h"
 #include "user/cursor.h"
 #include "user/painting.h"
