@@ -353,10 +353,12 @@ TEST_F(TreeViewTest, ItemsThatDoNotFitScrollIntoViewAndTheBarPages) {
     EXPECT_LE(rect.bottom, 153);
     EXPECT_NE(onDevice([&] { return TreeView_GetFirstVisible(m_tree); }), root(0));
 
-    // A tap above the thumb pages back to the top.
+    // A tap on the track above the thumb pages back to the top; the arrow below steps a row.
     RECT screen = screenRect(m_tree);
-    tapScreen(screen.right - 4, screen.top + 3);
+    tapScreen(screen.right - 4, screen.top + 1 + 13 + 2);
     EXPECT_EQ(onDevice([&] { return TreeView_GetFirstVisible(m_tree); }), root(0));
+    tapScreen(screen.right - 4, screen.bottom - 4);
+    EXPECT_EQ(onDevice([&] { return TreeView_GetFirstVisible(m_tree); }), root(1));
     // The bar is drawn down the right edge.
     EXPECT_TRUE(
         anyPixel(RECT{screen.right - 12, screen.top + 2, screen.right - 2, screen.bottom - 2}, 0xC0C0C0u));

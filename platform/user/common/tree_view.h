@@ -61,6 +61,8 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
 
     // Input.
     void stylusDown(POINT point, bool doubleTap);
+    void tapScrollBar(const TreeViewLayout& now, POINT point);
+    void stylusMove(POINT point);
     void stylusUp();
     void keyDown(UINT key);
 
@@ -96,6 +98,9 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
     // A tap in progress: the item and part it went down on.
     bool m_tracking = false;
     TreeViewHit m_down;
+    // A drag of the scroll bar's thumb: where on the thumb the stylus holds it.
+    bool m_dragging = false;
+    int m_grab = 0;
 };
 
 /// Converts between the API's item handles and the model's ids; TVI_ROOT and null are kNoItem.

@@ -1,6 +1,7 @@
 // The tree view's stylus and keys: a tap on a button opens or closes the item; on a check box
 // it tells the parent (NM_CLICK) and, unless the parent answers non-zero, turns the box over;
-// on the item it selects it (opening it with TVS_SINGLEEXPAND); on the scroll bar it pages.
+// on the item it selects it (opening it with TVS_SINGLEEXPAND); on the scroll bar it steps a
+// row or a page, or drags the thumb.
 // A double tap on an item opens or closes it. The arrows walk and open the rows, space turns
 // the selected item's box over.
 #include <algorithm>
@@ -18,8 +19,7 @@ void TreeView::stylusDown(POINT point, bool doubleTap) {
     }
     TreeViewLayout now = layout();
     if (now.needsScrollBar() && point.x >= now.scrollBar().left && point.x < now.scrollBar().right) {
-        int page = std::max(now.perPage(), 1);
-        setTop(point.y < now.scrollThumb().top ? m_top - page : m_top + page);
+        tapScrollBar(now, point);
         return;
     }
     TreeViewHit hit = now.hitTest(point);
@@ -44,7 +44,47 @@ void TreeView::stylusDown(POINT point, bool doubleTap) {
     }
 }
 
+void TreeView::tapScrollBar(const TreeViewLayout& now, POINT point) {
+    controls::ScrollBarGeometry bar = now.scrollBarGeometry();
+    int page = std::max(now.perPage(), 1);
+    switch (controls::hitScrollBar(bar, point)) {
+    case controls::ScrollBarPart::LineUp:
+        setTop(m_top - 1);
+        break;
+    case controls::ScrollBarPart::LineDown:
+        setTop(m_top + 1);
+        break;
+    case controls::ScrollBarPart::PageUp:
+        setTop(m_top - page);
+        break;
+    case controls::ScrollBarPart::PageDown:
+        setTop(m_top + page);
+        break;
+    case controls::ScrollBarPart::Thumb:
+        m_dragging = true;
+        m_grab = point.y - bar.thumb.top;
+        SetCapture(m_handle);
+        break;
+    case controls::ScrollBarPart::None:
+        break;
+    }
+}
+
+void TreeView::stylusMove(POINT point) {
+    if (m_dragging) {
+        TreeViewLayout now = layout();
+        setTop(controls::positionForThumb(now.scrollBarGeometry(), now.scrollRange(), point.y - m_grab));
+    }
+}
+
 void TreeView::stylusUp() {
+    if (m_dragging) {
+        m_dragging = false;
+        if (GetCapture() == m_handle) {
+            ReleaseCapture();
+        }
+        return;
+    }
     if (!m_tracking) {
         return;
     }

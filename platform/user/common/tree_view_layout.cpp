@@ -110,13 +110,12 @@ RECT TreeViewLayout::scrollBar() const {
     return RECT{rows.right, rows.top, rows.right + kTreeScrollBarWidth, rows.bottom};
 }
 
-RECT TreeViewLayout::scrollThumb() const {
-    RECT bar = scrollBar();
-    int height = bar.bottom - bar.top;
-    int total = std::max(static_cast<int>(m_rows.size()), 1);
-    int thumbTop = bar.top + height * m_top / total;
-    int thumbBottom = bar.top + height * std::min(m_top + perPage(), total) / total;
-    return RECT{bar.left + 1, thumbTop, bar.right - 1, std::max(thumbBottom, thumbTop + 4)};
+controls::ScrollRange TreeViewLayout::scrollRange() const {
+    return controls::ScrollRange{0, static_cast<int>(m_rows.size()) - 1, std::max(perPage(), 1), m_top};
+}
+
+controls::ScrollBarGeometry TreeViewLayout::scrollBarGeometry() const {
+    return controls::scrollBarGeometry(scrollBar(), controls::ScrollAxis::Vertical, scrollRange());
 }
 
 int TreeViewLayout::maxTop() const {

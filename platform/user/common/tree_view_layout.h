@@ -10,12 +10,13 @@
 
 #include "platform/types.h"
 #include "user/common/tree_view_model.h"
+#include "user/controls/scroll_bar.h"
 
 namespace platform::user {
 
 inline constexpr int kTreeIndent = 16;
 inline constexpr int kTreeButtonSize = 9;
-inline constexpr int kTreeScrollBarWidth = 13;
+inline constexpr int kTreeScrollBarWidth = controls::kScrollBarSizePx;
 inline constexpr int kTreeGap = 2; // between the parts of a row
 
 /// What the layout needs to know of the window: its size, style, images and text height.
@@ -70,7 +71,9 @@ class TreeViewLayout {
     bool hasButton(TreeId id) const;
     TreeViewHit hitTest(POINT point) const;
     RECT scrollBar() const;
-    RECT scrollThumb() const;
+    /// The rows as a scroll range: a page of whole rows, at the top row.
+    controls::ScrollRange scrollRange() const;
+    controls::ScrollBarGeometry scrollBarGeometry() const;
 
     /// The top row of a view scrolled to the end.
     int maxTop() const;

@@ -11,10 +11,6 @@ void TreeViewPainter::paint() {
     HBRUSH background = CreateSolidBrush(m_look.background);
     FillRect(m_dc, &client, background);
     DeleteObject(background);
-    if (m_look.border) {
-        ScopedPen pen(m_dc, GetSysColor(COLOR_WINDOWFRAME));
-        outline(m_dc, client);
-    }
     HGDIOBJ previousFont = SelectObject(m_dc, m_look.font);
     SetBkMode(m_dc, TRANSPARENT);
     const std::vector<TreeId>& rows = m_layout.rows();
@@ -24,6 +20,11 @@ void TreeViewPainter::paint() {
     }
     if (m_layout.needsScrollBar()) {
         paintScrollBar();
+    }
+    // Last, so that a row cut by the bottom edge does not cover it.
+    if (m_look.border) {
+        ScopedPen pen(m_dc, GetSysColor(COLOR_WINDOWFRAME));
+        outline(m_dc, client);
     }
     SelectObject(m_dc, previousFont);
 }
@@ -117,13 +118,8 @@ void TreeViewPainter::paintButton(TreeId id, const RECT& column) {
     }
 }
 
-// FIXME: a plain bar of our own; the list controls' shared scroll bar replaces it once it is in.
 void TreeViewPainter::paintScrollBar() {
-    RECT bar = m_layout.scrollBar();
-    fill(m_dc, bar, COLOR_SCROLLBAR);
-    fill(m_dc, m_layout.scrollThumb(), COLOR_BTNFACE);
-    ScopedPen pen(m_dc, GetSysColor(COLOR_BTNSHADOW));
-    line(m_dc, bar.left, bar.top, bar.left, bar.bottom);
+    controls::paintScrollBar(m_dc, m_layout.scrollBarGeometry());
 }
 
 void TreeViewPainter::dottedLine(int x1, int y1, int x2, int y2) {

@@ -1,6 +1,6 @@
 // Drawing a tree view: the background and border, the rows in view with their dotted lines,
 // buttons, check boxes (or state images), images and labels, the selection highlight, and a
-// plain scroll bar when the rows overflow.
+// scroll bar when the rows overflow.
 #pragma once
 
 #include "platform/commctrl.h"

@@ -42,6 +42,9 @@ LRESULT TreeView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
         stylusDown(pointOf(lParam), message == WM_LBUTTONDBLCLK);
         return 0;
+    case WM_MOUSEMOVE:
+        stylusMove(pointOf(lParam));
+        return 0;
     case WM_LBUTTONUP:
         stylusUp();
         return 0;
