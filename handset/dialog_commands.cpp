@@ -35,6 +35,55 @@ std::u16string listText(HWND control, UINT lengthMessage, UINT textMessage, int 
     return text;
 }
 
+std::u16string treeItemText(HWND tree, HTREEITEM item) {
+    WCHAR text[260] = {};
+    TVITEM query{};
+    query.mask = TVIF_HANDLE | TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = 260;
+    TreeView_GetItem(tree, &query);
+    return text;
+}
+
+// Every item of a tree, depth first in display order, with its depth.
+void describeTreeItems(HWND tree, HTREEITEM first, int depth, std::ostream& out) {
+    for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(tree, item)) {
+        UINT state = TreeView_GetItemState(tree, item, TVIS_STATEIMAGEMASK | TVIS_SELECTED | TVIS_EXPANDED);
+        out << "item " << depth << ' ' << quotedText(treeItemText(tree, item)) << " image "
+            << ((state & TVIS_STATEIMAGEMASK) >> 12) << ((state & TVIS_EXPANDED) ? " expanded" : "")
+            << ((state & TVIS_SELECTED) ? " selected" : "") << '\n';
+        describeTreeItems(tree, TreeView_GetChild(tree, item), depth + 1, out);
+    }
+}
+
+/// The item at a path of item texts joined by backslashes ("Programs\Tools\Notes"), or null.
+HTREEITEM treeItemAt(HWND tree, std::u16string_view path) {
+    HTREEITEM item = nullptr;
+    HTREEITEM level = TreeView_GetRoot(tree);
+    while (!path.empty()) {
+        std::size_t cut = path.find(u'\\');
+        std::u16string_view name = path.substr(0, cut);
+        path = cut == std::u16string_view::npos ? std::u16string_view() : path.substr(cut + 1);
+        item = level;
+        while (item && treeItemText(tree, item) != name) {
+            item = TreeView_GetNextSibling(tree, item);
+        }
+        if (!item) {
+            return nullptr;
+        }
+        level = TreeView_GetChild(tree, item);
+    }
+    return item;
+}
+
+/// A tap at a point of a control's client area, posted so that it is served in turn.
+void postTap(HWND control, POINT point) {
+    LPARAM at = MAKELPARAM(point.x, point.y);
+    PostMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessage(control, WM_LBUTTONUP, 0, at);
+}
+
 void describeControl(HWND control, std::ostream& out) {
     LONG style = GetWindowLong(control, GWL_STYLE);
     out << "control " << GetDlgCtrlID(control) << ' ' << platform::toUtf8(classOf(control)) << ' '
@@ -64,6 +113,21 @@ void describeControl(HWND control, std::ostream& out) {
         out << "position " << SendMessage(control, TBM_GETPOS, 0, 0) << " range "
             << SendMessage(control, TBM_GETRANGEMIN, 0, 0) << ' '
             << SendMessage(control, TBM_GETRANGEMAX, 0, 0) << '\n';
+    } else if (isClass(control, WC_TABCONTROL)) {
+        int count = TabCtrl_GetItemCount(control);
+        out << "tabs " << count << " selection " << TabCtrl_GetCurSel(control) << '\n';
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[260] = {};
+            TCITEM item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 260;
+            TabCtrl_GetItem(control, i, &item);
+            out << "tab " << i << ' ' << quotedText(text) << '\n';
+        }
+    } else if (isClass(control, WC_TREEVIEW)) {
+        out << "items " << TreeView_GetCount(control) << '\n';
+        describeTreeItems(control, TreeView_GetRoot(control), 0, out);
     } else if (isClass(control, WC_LISTVIEW)) {
         LRESULT count = SendMessage(control, LVM_GETITEMCOUNT, 0, 0);
         out << "rows " << count << " mark " << SendMessage(control, LVM_GETSELECTIONMARK, 0, 0) << '\n';
@@ -191,6 +255,34 @@ Outcome controlCommand(CommandContext& context, CommandArguments arguments) {
                               reinterpret_cast<LPARAM>(control));
             SendNotifyMessage(parent, scroll, MAKEWPARAM(8 /* TB_ENDTRACK */, 0),
                               reinterpret_cast<LPARAM>(control));
+        } else if (isClass(control, WC_TABCONTROL)) {
+            RECT tab{};
+            if (!number(n) || !TabCtrl_GetItemRect(control, static_cast<int>(n), &tab)) {
+                failure = "a tab control takes the index of a tab";
+                return;
+            }
+            postTap(control, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+        } else if (isClass(control, WC_TREEVIEW)) {
+            // The item's check box is tapped, once it is brought into view.
+            HTREEITEM item = treeItemAt(control, platform::fromUtf8(value));
+            RECT row{};
+            if (!item || !TreeView_EnsureVisible(control, item) ||
+                !TreeView_GetItemRect(control, item, &row, TRUE)) {
+                failure = "a tree view takes the path of an item, its texts joined by backslashes";
+                return;
+            }
+            TVHITTESTINFO hit{};
+            hit.pt.y = (row.top + row.bottom) / 2;
+            for (hit.pt.x = 0; hit.pt.x < row.left; ++hit.pt.x) {
+                if (TreeView_HitTest(control, &hit) == item && (hit.flags & TVHT_ONITEMSTATEICON)) {
+                    break;
+                }
+            }
+            if (hit.pt.x == row.left) {
+                failure = "the item has no check box";
+                return;
+            }
+            postTap(control, hit.pt);
         } else if (isClass(control, WC_LISTVIEW)) {
             if (!number(n)) {
                 failure = "a list view takes the index of a row";
