@@ -157,10 +157,22 @@ TEST_F(ListViewModesTest, IconViewHitsAndSelectsByImageAndLabelAndSwitchesBack) 
 
     tap(m_list, (icon4.left + icon4.right) / 2, (icon4.top + icon4.bottom) / 2);
     EXPECT_EQ(selected(), 4);
+    // The keys walk the grid: down a line, then back along it.
+    int columns = 1;
+    while (columns < kItems && itemRect(columns, LVIR_ICON).top == itemRect(0, LVIR_ICON).top) {
+        ++columns;
+    }
+    focus(m_list);
+    machine->key(VK_DOWN);
+    EXPECT_EQ(selected(), 4 + columns);
+    machine->key(VK_LEFT);
+    EXPECT_EQ(selected(), 3 + columns);
+    machine->key(VK_UP);
+    EXPECT_EQ(selected(), 3);
 
     setView(LVS_REPORT);
     EXPECT_EQ(itemRect(1, LVIR_BOUNDS).top, itemRect(0, LVIR_BOUNDS).bottom) << "rows again";
-    EXPECT_EQ(selected(), 4);
+    EXPECT_EQ(selected(), 3) << "the selection stays through the switch";
 }
 
 } // namespace

@@ -108,12 +108,20 @@ void ListView::keyDown(UINT key) {
     int focus = m_model.next(-1, LVNI_FOCUSED);
     int from = std::max(focus, 0);
     int page = std::max(layout().perPage(), 1);
+    // Up and down cross a whole line of the grid in the icon view; left and right step along it.
+    int line = layout().itemsPerLine();
     switch (key) {
     case VK_UP:
-        moveFocusTo(std::max(from - (focus < 0 ? 0 : 1), 0));
+        moveFocusTo(std::max(from - (focus < 0 ? 0 : line), 0));
         break;
     case VK_DOWN:
-        moveFocusTo(std::min(from + (focus < 0 ? 0 : 1), count - 1));
+        moveFocusTo(std::min(from + (focus < 0 ? 0 : line), count - 1));
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (line > 1) {
+            moveFocusTo(std::clamp(from + (focus < 0 ? 0 : key == VK_LEFT ? -1 : 1), 0, count - 1));
+        }
         break;
     case VK_HOME:
         moveFocusTo(0);

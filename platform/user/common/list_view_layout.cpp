@@ -39,6 +39,10 @@ int ListViewLayout::lineOf(int index) const {
     return m_metrics.icons ? iconGrid(rowsRect()).gridRowOf(index) : index;
 }
 
+int ListViewLayout::itemsPerLine() const {
+    return m_metrics.icons ? iconGrid(rowsRect()).columns() : 1;
+}
+
 int ListViewLayout::perPage() const {
     if (m_metrics.icons) {
         return iconGrid(rowsRect()).rowsPerPage();
@@ -50,7 +54,7 @@ int ListViewLayout::perPage() const {
 
 int ListViewLayout::labelColumnWidth() const {
     if (!m_metrics.report) {
-        // FIXME: icon, small icon and list views draw as one column across the control.
+        // FIXME: small icon and list views draw as one column across the control.
         const RECT& content = m_metrics.content;
         return content.right - content.left;
     }

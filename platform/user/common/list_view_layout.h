@@ -64,6 +64,8 @@ class ListViewLayout {
     RECT rowsRect() const;
     /// How many whole rows fit.
     int perPage() const;
+    /// How many items stand side by side: the columns of the icon view's grid, else one.
+    int itemsPerLine() const;
     int labelColumnWidth() const;
     int totalColumnsWidth() const;
     RowLayout row(int index) const;
