@@ -90,6 +90,7 @@ LRESULT TabControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_font);
     case WM_SIZE:
+    case WM_STYLECHANGED:
         invalidate();
         return 0;
     case WM_SETFOCUS:

@@ -34,6 +34,7 @@ LRESULT TreeView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_font);
     case WM_SIZE:
+    case WM_STYLECHANGED:
         return onSize();
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
