@@ -3,6 +3,7 @@
 // beneath it do not hide it, and taken away by having the windows beneath repaint its place.
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "kernel/machine_context.h"
@@ -17,6 +18,8 @@ namespace platform::user {
 namespace {
 
 constexpr int kWaitSize = 24;
+constexpr std::size_t kWaitPixels = std::size_t{kWaitSize} * kWaitSize;
+constexpr std::size_t kMaskRowBytes = std::size_t{(kWaitSize + 15) / 16} * 2;
 constexpr int kDots = 8;
 constexpr double kRingRadius = 8.5;
 constexpr double kDotRadius = 2.6;
@@ -35,9 +38,8 @@ CursorState& cursorState() {
 
 // The wait cursor: eight dots round a ring, from dark to light blue, the rest transparent.
 HCURSOR makeWaitCursor() {
-    std::vector<std::uint32_t> colour(kWaitSize * kWaitSize, 0);
-    int rowBytes = (kWaitSize + 15) / 16 * 2;
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(rowBytes * kWaitSize), 0xFF);
+    std::vector<std::uint32_t> colour(kWaitPixels, 0);
+    std::vector<std::uint8_t> mask(kMaskRowBytes * kWaitSize, 0xFF);
     double centre = (kWaitSize - 1) / 2.0;
     for (int dot = 0; dot < kDots; ++dot) {
         double angle = dot * 2 * 3.14159265358979 / kDots;
@@ -45,12 +47,11 @@ HCURSOR makeWaitCursor() {
         double dotY = centre - kRingRadius * std::cos(angle);
         auto shade = static_cast<std::uint32_t>(0x20 + dot * 0x1A);
         std::uint32_t pixel = (shade / 2) << 16 | shade << 8 | 0xFF;
-        for (int y = 0; y < kWaitSize; ++y) {
-            for (int x = 0; x < kWaitSize; ++x) {
-                if (std::hypot(x - dotX, y - dotY) <= kDotRadius) {
-                    colour[static_cast<std::size_t>(y * kWaitSize + x)] = pixel;
-                    mask[static_cast<std::size_t>(y * rowBytes + x / 8)] &=
-                        static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+        for (std::size_t y = 0; y < kWaitSize; ++y) {
+            for (std::size_t x = 0; x < kWaitSize; ++x) {
+                if (std::hypot(static_cast<double>(x) - dotX, static_cast<double>(y) - dotY) <= kDotRadius) {
+                    colour[y * kWaitSize + x] = pixel;
+                    mask[y * kMaskRowBytes + x / 8] &= static_cast<std::uint8_t>(~(0x80u >> (x % 8)));
                 }
             }
         }

@@ -310,9 +310,10 @@ HTREEITEM TreeView::nextItem(UINT code, HTREEITEM from) const {
 
 // The item comes in the rectangle's first bytes, as the platform's callers pass it.
 bool TreeView::itemRect(bool textOnly, RECT& rect) const {
-    HTREEITEM handle = nullptr;
-    std::memcpy(&handle, &rect, sizeof(handle));
-    TreeId id = idOf(handle);
+    std::uintptr_t raw = 0;
+    static_assert(sizeof(RECT) >= sizeof(raw));
+    std::memcpy(&raw, &rect, sizeof(raw));
+    TreeId id = idOf(reinterpret_cast<HTREEITEM>(raw));
     if (!m_model.shown(id)) {
         return false;
     }
