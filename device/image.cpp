@@ -9,13 +9,17 @@
 #include <fstream>
 #include <map>
 
+#include "device/installer/install_record.h"
+#include "device/installer/installer.h"
 #include "device/network/cellular_network_model.h"
 #include "device/programs/contacts.h"
 #include "device/programs/media.h"
 #include "device/programs/programs.h"
 #include "device/shell/shell_image.h"
 #include "device/shell/taskbar.h"
+#include "platform/files.h"
 #include "platform/host/device_settings.h"
+#include "platform/host/event_log.h"
 #include "platform/host/registry_store.h"
 #include "platform/host/utf.h"
 #include "platform/registry.h"
@@ -146,9 +150,51 @@ std::filesystem::path moduleDirectory() {
 #endif
 }
 
+std::filesystem::path packageFile() {
+    return moduleDirectory() / kPackageFileName;
+}
+
 namespace {
 
-/// Fills a new image folder: the device's folders, the built programs, ring tones, the registry.
+/// Installs the system's package into a new image, as a vendor preloads it: through the handset's
+/// installer on the image booted for the purpose, with the licence accepted on the user's behalf.
+platform::Status preloadPackage(const std::filesystem::path& imageDir) {
+    std::error_code error;
+    std::filesystem::path package = packageFile();
+    if (!std::filesystem::is_regular_file(package, error)) {
+        return platform::Error{"no installation package found (looked for " + package.string() + ")"};
+    }
+    const std::string devicePath = std::string("\\Temp\\") + kPackageFileName;
+    std::filesystem::path copy = imageDir / platform::kImageFilesFolder / "Temp" / kPackageFileName;
+    std::filesystem::copy_file(package, copy, error);
+    if (error) {
+        return platform::Error{"cannot copy " + package.string() + ": " + error.message()};
+    }
+    platform::MachineConfig config;
+    config.imageDir = imageDir;
+    auto machine = platform::Machine::boot(config);
+    if (!machine) {
+        return platform::Error{machine.error()};
+    }
+    int outcome = installer::kInstallFailed;
+    std::size_t firstEvent = (*machine)->events().added();
+    (*machine)->execute([&] {
+        std::u16string path = platform::fromUtf8(devicePath);
+        outcome = installer::installPackage(path, installer::SetupHooks::Skip);
+        DeleteFile(path.c_str());
+    });
+    if (outcome != installer::kInstallDone) {
+        std::string why;
+        for (const auto& entry : (*machine)->events().entriesSince(firstEvent)) {
+            why = entry.text;
+        }
+        return platform::Error{"cannot preload " + package.string() + ": " + why};
+    }
+    return platform::Ok{};
+}
+
+/// Fills a new image folder: the device's folders, ring tones, shortcut files, the registry, and
+/// (unless the options leave it out) the system's package.
 platform::Status fillImage(const std::filesystem::path& imageDir, const ImageOptions& options) {
     std::error_code error;
     std::filesystem::path files = imageDir / platform::kImageFilesFolder;
@@ -156,19 +202,6 @@ platform::Status fillImage(const std::filesystem::path& imageDir, const ImageOpt
         std::filesystem::create_directories(files / folder, error);
         if (error) {
             return platform::Error{"cannot make " + (files / folder).string() + ": " + error.message()};
-        }
-    }
-    std::filesystem::path modules = moduleDirectory();
-    if (modules.empty() || !std::filesystem::is_directory(modules, error)) {
-        return platform::Error{"no built programs found (looked in " + modules.string() + ")"};
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(modules, error)) {
-        if (entry.is_regular_file()) {
-            std::filesystem::copy_file(entry.path(), files / "Windows" / entry.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing, error);
-            if (error) {
-                return platform::Error{"cannot copy " + entry.path().string() + ": " + error.message()};
-            }
         }
     }
     if (options.bluetoothCardSender) {
@@ -181,16 +214,19 @@ platform::Status fillImage(const std::filesystem::path& imageDir, const ImageOpt
     if (platform::Status shortcuts = shell::writeShortcutFiles(files); !shortcuts.ok()) {
         return shortcuts;
     }
-    auto store = platform::RegistryImage::open(registryStorePath(imageDir));
-    if (!store.ok()) {
-        return platform::Error{store.error()};
+    {
+        auto store = platform::RegistryImage::open(registryStorePath(imageDir));
+        if (!store.ok()) {
+            return platform::Error{store.error()};
+        }
+        LONG result = ERROR_SUCCESS;
+        store->withRegistryCalls([&] { result = writeRegistryDefaults(); });
+        if (result != ERROR_SUCCESS) {
+            return platform::Error{"cannot write the registry defaults (error " + std::to_string(result) +
+                                   ")"};
+        }
     }
-    LONG result = ERROR_SUCCESS;
-    store->withRegistryCalls([&] { result = writeRegistryDefaults(); });
-    if (result != ERROR_SUCCESS) {
-        return platform::Error{"cannot write the registry defaults (error " + std::to_string(result) + ")"};
-    }
-    return platform::Ok{};
+    return options.package ? preloadPackage(imageDir) : platform::Ok{};
 }
 
 constexpr std::string_view kPartialImageMark = ".partial-";
@@ -279,6 +315,7 @@ void registerBuiltins(platform::Machine& machine) {
         {programs::kBeamProgram, programs::beamMain, {}},
         {programs::kBluetoothCardProgram, programs::bluetoothCardMain, {}},
         {programs::kInboxProgram, programs::inboxMain, {}},
+        {installer::kInstallerProgram, installer::installerMain, {}},
     };
     for (const Builtin& builtin : builtins) {
         machine.registerBuiltin(builtin.path, builtin.entry, builtin.resources);
@@ -289,6 +326,11 @@ platform::Status startShell(platform::Machine& machine) {
     // Programs to start at boot are the values "Launch<N>" of HKLM\init, in the order of N.
     std::map<int, std::u16string> launches;
     machine.execute([&] {
+        // An installation or removal the handset stopped in the middle of is finished first.
+        for (const std::u16string& finished : installer::recoverInstallations()) {
+            platform::logDeviceEvent("installer: finished " + platform::quoted(platform::toUtf8(finished)) +
+                                     " at boot");
+        }
         programs::ensureContactsDatabase();
         HKEY key = nullptr;
         if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"init", 0, KEY_READ, &key) != ERROR_SUCCESS) {

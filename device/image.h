@@ -15,10 +15,16 @@ std::filesystem::path registryStorePath(const std::filesystem::path& imageDir);
 struct ImageOptions {
     /// The Bluetooth business card sender "\\Windows\\BTBusinessCard.exe".
     bool bluetoothCardSender = false;
+    /// The system's installation package, installed by the handset's installer as a vendor
+    /// preloads it; false makes an image without it.
+    bool package = true;
 };
 
+/// The file name of the system's installation package, built beside the modules.
+inline constexpr const char* kPackageFileName = "NorvPlus.cab";
+
 /// Makes a fresh default image in imageDir when the folder does not exist: the device's folders,
-/// its registry defaults, and the system's deliverables copied into \Windows. The image is made in
+/// its registry defaults, and the system's package installed by the handset's installer. The image is made in
 /// a folder beside imageDir and moved into place when complete, so imageDir is either absent or a
 /// whole image, whatever happens halfway (what a killed attempt left is removed by the next one).
 /// An existing folder is left as it is.
@@ -27,6 +33,9 @@ platform::Status prepareImage(const std::filesystem::path& imageDir, const Image
 /// Where the built deliverables are found: HANDSET_MODULE_DIR in the environment, else the
 /// "modules" folder beside the folder of the running program.
 std::filesystem::path moduleDirectory();
+
+/// The system's installation package: kPackageFileName in the module directory.
+std::filesystem::path packageFile();
 
 /// Registers the device's built-in programs and its cellular network with a booted machine.
 void registerBuiltins(platform::Machine& machine);

@@ -23,6 +23,8 @@ constexpr std::array kExamples{
     Example{"time", "time"},
     Example{"date", "date 2006-05-01T08:30:00"},
     Example{"launch", R"(launch "\Windows\norvplus.exe")"},
+    Example{"install", "install NorvPlus.cab"},
+    Example{"uninstall", R"(uninstall "Norv Plus")"},
     Example{"close", "close __NORVPLUS__"},
     Example{"post", "post __NORVPLUS__ 0x0400"},
     Example{"send", "send __NORVPLUS__ 0x0400 0 0"},

@@ -35,6 +35,12 @@ const std::array kCommands{
     Command{"date", "YYYY-MM-DDTHH:MM:SS", "set the device's date and time", 1, 1, dateCommand},
     Command{"launch", "PATH [ARGS]", "start a program by device path or name; prints pid N", 1, kAnyNumber,
             launchCommand},
+    Command{"install", "PACKAGE",
+            "install a package file of the host (a bare name: the build's package) with the handset's "
+            "installer",
+            1, 1, installCommand},
+    Command{"uninstall", "\"NAME\"", "remove an installed package with the handset's installer", 1, 1,
+            uninstallCommand},
     Command{"close", "CLASS [\"TITLE\"]",
             "send WM_CLOSE to the first top-level window of that class (and title)", 1, 2, closeCommand},
     Command{"post", "CLASS MSG [WPARAM [LPARAM]]",

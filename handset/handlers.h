@@ -18,6 +18,10 @@ Outcome launchCommand(CommandContext& context, CommandArguments arguments);
 Outcome psCommand(CommandContext& context, CommandArguments arguments);
 Outcome endedCommand(CommandContext& context, CommandArguments arguments);
 
+// Packages.
+Outcome installCommand(CommandContext& context, CommandArguments arguments);
+Outcome uninstallCommand(CommandContext& context, CommandArguments arguments);
+
 // Windows and messages.
 Outcome closeCommand(CommandContext& context, CommandArguments arguments);
 Outcome postCommand(CommandContext& context, CommandArguments arguments);

@@ -92,11 +92,12 @@ struct Usage {
 
 // The handset commands, as `handset help` and the errors about their arguments show them.
 constexpr std::array kUsages{
-    Usage{"script", "FILE [--image DIR] [--trace AREAS] [--shot-on-fail PNG]",
+    Usage{"script", "FILE [--image DIR] [--trace AREAS] [--no-package] [--shot-on-fail PNG]",
           "run a console script in virtual time (a fresh temporary image without --image); with\n"
           "--shot-on-fail, a failed expectation writes the screen to PNG"},
     Usage{"run",
-          "[--image DIR] [--trace AREAS] [--no-boot] [--strict] [--port N] [--listen ADDRESS] [--no-web]",
+          "[--image DIR] [--trace AREAS] [--no-package] [--no-boot] [--strict] [--port N] [--listen ADDRESS] "
+          "[--no-web]",
           "switch a handset on (boot, unless --no-boot) in real time and read console commands from\n"
           "standard input, with line editing and history on a terminal; --strict stops at the first\n"
           "failed command with status 1. It serves the handset's web page on ADDRESS (127.0.0.1)\n"
@@ -134,7 +135,7 @@ void printUsage(std::ostream& out) {
         }
     }
     out << "The image folder of run and reg is $HANDSET_IMAGE, else ./image; a missing folder gets a fresh\n"
-           "default image.\n";
+           "default image, with the system's package installed unless --no-package is given.\n";
 }
 
 /// `handset COMMAND: WHAT`, then that command's form, for arguments that do not fit it.
@@ -228,8 +229,9 @@ fs::path defaultImageDir() {
 }
 
 std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platform::ClockMode clock,
-                                               std::uint32_t traceAreas = 0) {
-    auto prepared = device::prepareImage(imageDir);
+                                               std::uint32_t traceAreas = 0,
+                                               const device::ImageOptions& imageOptions = {}) {
+    auto prepared = device::prepareImage(imageDir, imageOptions);
     if (!prepared) {
         std::cerr << "error: " << prepared.error() << '\n';
         return nullptr;
@@ -261,6 +263,14 @@ std::unique_ptr<platform::Machine> bootMachine(const fs::path& imageDir, platfor
 
 constexpr OptionSpec kImageOption{"--image", "a folder"};
 constexpr OptionSpec kTraceOption{"--trace", "a list of areas"};
+constexpr OptionSpec kNoPackageOption{"--no-package", ""};
+
+/// What a fresh image made for the command holds: --no-package leaves the system's package out.
+device::ImageOptions imageOptionsOf(const ParsedArguments& parsed) {
+    device::ImageOptions options;
+    options.package = !parsed.flags.contains("--no-package");
+    return options;
+}
 
 /// The image folder given by --image, or else a fresh one in a temporary folder made for the run.
 std::optional<fs::path> imageOrTemporary(const ParsedArguments& parsed,
@@ -284,7 +294,8 @@ fs::path imageOrDefault(const ParsedArguments& parsed) {
 }
 
 int runScript(const std::vector<std::string_view>& arguments) {
-    constexpr std::array options{kImageOption, kTraceOption, OptionSpec{"--shot-on-fail", "a PNG file"}};
+    constexpr std::array options{kImageOption, kTraceOption, kNoPackageOption,
+                                 OptionSpec{"--shot-on-fail", "a PNG file"}};
     constexpr std::array positional{std::string_view("FILE")};
     const auto parsed = parseArguments("script", arguments, options, positional);
     const auto traceAreas = parsed ? traceAreasOf("script", *parsed) : std::nullopt;
@@ -305,7 +316,7 @@ int runScript(const std::vector<std::string_view>& arguments) {
     if (!imageDir) {
         return 1;
     }
-    auto machine = bootMachine(*imageDir, platform::ClockMode::Virtual, *traceAreas);
+    auto machine = bootMachine(*imageDir, platform::ClockMode::Virtual, *traceAreas, imageOptionsOf(*parsed));
     if (!machine) {
         return 1;
     }
@@ -348,6 +359,7 @@ std::optional<handset::web::WebOptions> webOptionsOf(const ParsedArguments& pars
 int runInteractive(const std::vector<std::string_view>& arguments) {
     constexpr std::array options{kImageOption,
                                  kTraceOption,
+                                 kNoPackageOption,
                                  OptionSpec{"--no-boot", ""},
                                  OptionSpec{"--strict", ""},
                                  OptionSpec{"--port", "a port number"},
@@ -364,7 +376,7 @@ int runInteractive(const std::vector<std::string_view>& arguments) {
     const bool boot = !parsed->flags.contains("--no-boot");
     const bool serveWeb = !parsed->flags.contains("--no-web");
     const bool terminal = isatty(STDIN_FILENO) != 0;
-    auto machine = bootMachine(imageDir, platform::ClockMode::RealTime, *traceAreas);
+    auto machine = bootMachine(imageDir, platform::ClockMode::RealTime, *traceAreas, imageOptionsOf(*parsed));
     if (!machine) {
         return 1;
     }

@@ -12,6 +12,7 @@ packages=(
     imagemagick
     clang libclang-rt-14-dev
     libcpp-httplib-dev
+    libgcab-dev gcab
     chromium
 )
 

@@ -3,6 +3,8 @@
 // with the page's name. The clock page carries a tab strip (control 40640) along its bottom whose
 // tabs switch between the clock and the alarms; the strip's window text is the chosen tab.
 //
+// The Owner page ("cplmain.cpl,2") edits the owner information (owner_page.h); ok keeps it.
+//
 // The phone page ("cplmain.cpl,20,1") is the call forwarding page: a hidden frame window of class
 // "CPL_Phone" and the page with a check box and a number field (class "sbedit") for each kind of
 // forwarding, filled from the network's forwarding when it opens; ok asks the network for what the
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "device/programs/cellular_line.h"
+#include "device/programs/owner_page.h"
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
 #include "device/shell/today_items.h"
@@ -294,6 +297,9 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == IDOK && state->page->number == kPhonePage) {
                 applyForwarding(window);
             }
+            if (LOWORD(wParam) == IDOK && state->page->number == kOwnerPageNumber) {
+                saveOwnerFields(window);
+            }
             DestroyWindow(window);
             return 0;
         }
@@ -359,12 +365,17 @@ HWND openPage(HINSTANCE instance, const Page& page) {
                        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kClockTabsControlId)), instance,
                        nullptr);
     }
-    if (page.number == kPhonePage) {
+    if (page.number == kPhonePage || page.number == kOwnerPageNumber) {
         // The page is confirmed with the ok button in its title bar.
         SHINITDLGINFO look{SHIDIM_FLAGS, window, SHIDIF_DONEBUTTON};
         SHInitDialog(&look);
+    }
+    if (page.number == kPhonePage) {
         addForwardControls(instance, window);
         showForwarding(window);
+    }
+    if (page.number == kOwnerPageNumber) {
+        addOwnerFields(instance, window);
     }
     SetForegroundWindow(window);
     UpdateWindow(window);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/image_values.h"
+#include "device/programs/owner_page.h"
 #include "device/programs/programs.h"
 #include "platform/host/utf.h"
 #include "platform/shell.h"
@@ -45,25 +46,10 @@ std::vector<ShortcutFile> shortcutFiles() {
     };
 }
 
-/// The owner information block: the name in the first of its UTF-16 slots, the rest empty.
-std::vector<BYTE> ownerBlock(std::u16string_view name) {
-    std::vector<BYTE> block(640, 0);
-    for (std::size_t i = 0; i < name.size() && i < 35; ++i) {
-        block[2 * i] = static_cast<BYTE>(name[i] & 0xFF);
-        block[2 * i + 1] = static_cast<BYTE>(name[i] >> 8);
-    }
-    return block;
-}
-
 std::vector<DefaultValue> shellDefaults() {
     using namespace device::programs;
     const std::u16string outlook(kOutlookProgram);
     return {
-        {HKEY_LOCAL_MACHINE, kNorvPlusTodayItem, u"DLL", REG_SZ, kNorvPlusTodayLibrary},
-        {HKEY_LOCAL_MACHINE, kNorvPlusTodayItem, u"Enabled", REG_DWORD, {}, 1},
-        {HKEY_LOCAL_MACHINE, kNorvPlusTodayItem, u"Order", REG_DWORD, {}, 0},
-        {HKEY_LOCAL_MACHINE, kNorvPlusTodayItem, u"Type", REG_DWORD, {}, tlitCustom},
-        {HKEY_LOCAL_MACHINE, kNorvPlusTodayItem, u"Options", REG_DWORD, {}, 1},
         {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Shell\\Rai\\:MSCONTACTS", u"1", REG_SZ,
          outlook + u" contacts"},
         {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Shell\\Rai\\:MSCALENDAR", u"1", REG_SZ,
@@ -84,7 +70,7 @@ std::vector<DefaultValue> shellDefaults() {
          REG_BINARY,
          {},
          0,
-         ownerBlock(kFactoryOwnerName)},
+         std::vector<BYTE>(programs::kOwnerBlockBytes, 0)},
     };
 }
 

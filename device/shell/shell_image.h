@@ -1,5 +1,5 @@
-// The shell's side of a fresh image: the Today item list, the Start Menu's shortcut files, the
-// shell's application index, file types with their icons, the language and the owner.
+// The shell's side of a fresh image: the Start Menu's shortcut files, the shell's application
+// index, file types with their icons, the language and an empty owner.
 #pragma once
 
 #include <filesystem>
@@ -9,11 +9,8 @@
 
 namespace device::shell {
 
-/// The Today item of the system, as an installation leaves it.
+/// The Today item of the system, which its installation package registers.
 inline constexpr const char16_t* kNorvPlusTodayItem = u"Software\\Microsoft\\Today\\Items\\Norv Plus";
-inline constexpr const char16_t* kNorvPlusTodayLibrary = u"\\Windows\\palktoday.dll";
-/// The owner's name in a fresh image.
-inline constexpr const char16_t* kFactoryOwnerName = u"Handset Owner";
 
 /// Writes the shortcut files of the Start Menu and its Programs folder into an image's file
 /// system root (the folders must exist).

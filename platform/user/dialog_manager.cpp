@@ -421,9 +421,12 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
                 state->savedFocus = focus;
             }
         } else {
+            // A control the dialog focused itself (in WM_INITDIALOG, before any focus was saved)
+            // keeps the focus.
+            HWND current = focusedControl(dialog);
             HWND focus = state->savedFocus && windowManager().isAncestor(dialog, state->savedFocus)
                              ? state->savedFocus
-                             : firstTabStop(dialog);
+                             : (current ? current : firstTabStop(dialog));
             if (focus) {
                 SetFocus(focus);
             }

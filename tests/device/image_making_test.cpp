@@ -20,11 +20,15 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TemporaryFolder;
 
-/// What a whole fresh image has: every built program at its full size, and the registry's
-/// factory values (the clock's alarm keys are written last but one).
+/// What a whole fresh image has: every built program at its full size, installed and recorded by
+/// the package's installation, and the registry's factory values (the clock's alarm keys are
+/// written last but one).
 ::testing::AssertionResult isWholeImage(const fs::path& image) {
     fs::path windows = image / platform::kImageFilesFolder / "Windows";
     for (const auto& entry : fs::directory_iterator(device::moduleDirectory())) {
+        if (entry.path().filename() == device::kPackageFileName) {
+            continue;
+        }
         fs::path copy = windows / entry.path().filename();
         if (!fs::exists(copy) || fs::file_size(copy) != fs::file_size(entry.path())) {
             return ::testing::AssertionFailure() << copy << " is missing or cut short";
@@ -40,6 +44,10 @@ using testing_support::TemporaryFolder;
     }
     if (store->exportText(HKEY_CURRENT_USER, u"ControlPanel").find("value") == std::string::npos) {
         return ::testing::AssertionFailure() << "the sound settings are missing";
+    }
+    if (store->exportText(HKEY_LOCAL_MACHINE, u"Software\\Packages\\Norv Plus").find("Files") ==
+        std::string::npos) {
+        return ::testing::AssertionFailure() << "the package's installation is not recorded";
     }
     return ::testing::AssertionSuccess();
 }
