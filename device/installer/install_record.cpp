@@ -310,8 +310,15 @@ bool finishRemoval(const std::u16string& packageName) {
         }
     }
     std::optional<Key> records = Key::open(HKEY_LOCAL_MACHINE, kRecordsKey);
-    return records && RegDeleteKey(records->handle(), packageName.c_str()) == ERROR_SUCCESS &&
-           records->flush();
+    if (!records || RegDeleteKey(records->handle(), packageName.c_str()) != ERROR_SUCCESS ||
+        !records->flush()) {
+        return false;
+    }
+    records.reset();
+    if (recordNames().empty()) {
+        RegDeleteKey(HKEY_LOCAL_MACHINE, kRecordsKey);
+    }
+    return true;
 }
 
 std::vector<std::u16string> recoverInstallations() {

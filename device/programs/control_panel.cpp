@@ -4,6 +4,7 @@
 // tabs switch between the clock and the alarms; the strip's window text is the chosen tab.
 //
 // The Owner page ("cplmain.cpl,2") edits the owner information (owner_page.h); ok keeps it.
+// Remove Programs ("cplmain.cpl,10,0") removes installed packages (remove_programs_page.h).
 //
 // The phone page ("cplmain.cpl,20,1") is the call forwarding page: a hidden frame window of class
 // "CPL_Phone" and the page with a check box and a number field (class "sbedit") for each kind of
@@ -18,12 +19,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/programs/cellular_line.h"
 #include "device/programs/owner_page.h"
 #include "device/programs/program_support.h"
 #include "device/programs/programs.h"
+#include "device/programs/remove_programs_page.h"
 #include "device/shell/today_items.h"
 #include "platform/gdi.h"
 #include "platform/host/utf.h"
@@ -83,7 +86,12 @@ struct PageState {
     const Page* page = nullptr;
     WNDPROC dialogProcedure = nullptr; // the system dialog class's procedure, called for the rest
     HWND frame = nullptr;              // the phone page's CPL_Phone window
+    HANDLE removal = nullptr;          // the installer removing a package from Remove Programs
 };
+
+/// Remove Programs looks this often whether its removal has ended.
+constexpr UINT kRemovalTimer = 1;
+constexpr UINT kRemovalTimerMs = 500;
 
 LRESULT phoneFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
@@ -307,7 +315,22 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             openTodayItemOptions(window);
             return 0;
         }
+        if (LOWORD(wParam) == kRemoveButtonId && !state->removal) {
+            state->removal = removeChosenProgram(window);
+            if (state->removal) {
+                SetTimer(window, kRemovalTimer, kRemovalTimerMs, nullptr);
+            }
+            return 0;
+        }
         break;
+    case WM_TIMER:
+        if (wParam == kRemovalTimer && state->removal &&
+            WaitForSingleObject(state->removal, 0) == WAIT_OBJECT_0) {
+            CloseHandle(std::exchange(state->removal, nullptr));
+            KillTimer(window, kRemovalTimer);
+            fillProgramList(window);
+        }
+        return 0;
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
@@ -320,6 +343,9 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         std::unique_ptr<PageState> ended = detachState<PageState>(window);
         if (ended->frame) {
             DestroyWindow(ended->frame);
+        }
+        if (ended->removal) {
+            CloseHandle(ended->removal);
         }
         SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ended->dialogProcedure));
         PostQuitMessage(0);
@@ -376,6 +402,9 @@ HWND openPage(HINSTANCE instance, const Page& page) {
     }
     if (page.number == kOwnerPageNumber) {
         addOwnerFields(instance, window);
+    }
+    if (page.number == kRemoveProgramsPageNumber) {
+        addRemoveProgramsControls(instance, window);
     }
     SetForegroundWindow(window);
     UpdateWindow(window);

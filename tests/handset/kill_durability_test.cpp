@@ -2,79 +2,15 @@
 // booting the same image again shows the saved values.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 #include "support/booted_machine.h"
+#include "support/running_handset.h"
 
 namespace {
 
-class RunningHandset {
-  public:
-    explicit RunningHandset(const std::string& image) {
-        int toChild[2];
-        int fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[1]);
-            close(fromChild[0]);
-            execl(HANDSET_BINARY, HANDSET_BINARY, "run", "--image", image.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_input = toChild[1];
-        m_output = fdopen(fromChild[0], "r");
-    }
-    ~RunningHandset() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        close(m_input);
-        fclose(m_output);
-    }
-
-    void send(const std::string& line) {
-        std::string text = line + "\n";
-        ASSERT_EQ(write(m_input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-
-    /// Reads output lines until one contains the text; false at the end of the output.
-    bool waitFor(const std::string& text) {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, m_output)) {
-            if (std::string(buffer).find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void killHard() {
-        kill(m_pid, SIGKILL);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        EXPECT_TRUE(WIFSIGNALED(status));
-    }
-
-  private:
-    pid_t m_pid = -1;
-    int m_input = -1;
-    FILE* m_output = nullptr;
-};
+using testing_support::RunningHandset;
 
 TEST(KillDurability, SettingsSavedJustBeforeASigkillSurviveTheNextBoot) {
     testing_support::TemporaryFolder folder;
