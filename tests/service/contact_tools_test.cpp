@@ -192,8 +192,8 @@ TEST_F(ContactTools, LongEncodedNotesAreWrittenWholeAndASecondSendReplacesTheFil
 }
 
 TEST_F(ContactTools, WithoutAnOwnerNameTheOwnerPageOpensAndNothingIsSent) {
+    // A fresh image's owner is empty, so the first send asks for it.
     boot();
-    setOwner({});
     command(CMD_CARD_INFRARED);
     EXPECT_EQ(events("start \\Windows\\ctlpnl.exe \"cplmain.cpl,2\"").size(), 1u);
     EXPECT_NE(m_machine->findWindow(u"Dialog", u"Owner Information"), nullptr);

@@ -2,6 +2,7 @@
 // resident program stopped and started, the Today item switched and the shortcut list cleared.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,13 +110,12 @@ class InstallerHooks : public ::testing::Test {
         return enabled;
     }
 
-    /// The user reads to the end of the text; the next tick of the dialog's timer sees it scrolled
-    /// and enables Accept, which the user taps.
+    /// The user reads down the text with the arrow keys; the next tick of the dialog's timer sees
+    /// it scrolled and enables Accept, which the user taps.
     void acceptAfterScrolling(HWND dialog) {
-        m_machine->execute([&] {
-            SendDlgItemMessage(dialog, 1000, EM_SETSEL, 100000, 100000);
-            SendDlgItemMessage(dialog, 1000, EM_SCROLLCARET, 0, 0);
-        });
+        for (int line = 0; line < 20; ++line) {
+            m_machine->key(VK_DOWN);
+        }
         m_machine->runFor(600);
         ASSERT_TRUE(acceptEnabled(dialog));
         ASSERT_TRUE(m_machine->clickButton(u"Accept").ok());
@@ -155,6 +155,19 @@ TEST_F(InstallerHooks, DecliningTheLicenceCancelsAndTouchesNothing) {
     EXPECT_EQ(mainText(u"App0"), u"a");
     EXPECT_TRUE(
         testing_support::registryNumber(*m_machine, HKEY_CURRENT_USER, MAIN_KEY, u"NoOfApp").has_value());
+}
+
+TEST_F(InstallerHooks, ACompanionInWindowsIsCalledFirstWithTheSameArgumentsAndItsAnswerIgnored) {
+    std::filesystem::copy_file(std::filesystem::path(TEST_MODULE_DIR) / "Qorbel.dll",
+                               m_folder.path() / "image" / "files" / "Windows" / "Qorbel.dll");
+    HWND dialog = startInstall();
+    EXPECT_EQ(testing_support::registryText(*m_machine, HKEY_CURRENT_USER, u"Software\\Companion", u"Called"),
+              u"1 0 \\Windows");
+    // The companion asked to cancel; the licence is shown all the same.
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(m_machine->clickButton(u"Decline").ok());
+    m_machine->runFor(500);
+    EXPECT_EQ(exitCode(), 1u);
 }
 
 TEST_F(InstallerHooks, AcceptingAfterScrollingReplacesTheRunningCopyAndEnablesTheTodayItem) {
