@@ -13,6 +13,7 @@
 #include "device/programs/device_file.h"
 #include "handset/handlers.h"
 #include "handset/session.h"
+#include "platform/files.h"
 #include "platform/host/utf.h"
 
 namespace handset {
@@ -93,7 +94,7 @@ Outcome runInstaller(CommandContext& context, const std::string& command, const 
     std::string line = outcomeLine(context.machine, firstEvent);
     if (process == ended.end() || process->exitCode.value_or(device::installer::kInstallFailed) ==
                                       static_cast<DWORD>(device::installer::kInstallFailed)) {
-        return Outcome::error(command + ": " + (line.empty() ? "the installer failed" : line));
+        return Outcome::error(line.empty() ? command + ": the installer failed" : line);
     }
     context.out << line << '\n';
     return Outcome::done();
@@ -107,7 +108,8 @@ Outcome installCommand(CommandContext& context, CommandArguments arguments) {
     std::error_code error;
     std::uintmax_t size = fs::file_size(path, error);
     if (error || size > kMaxPackageBytes) {
-        return Outcome::error("install: cannot read " + path.string() +
+        std::string where = path.string() == argument ? argument : argument + " (nor " + path.string() + ")";
+        return Outcome::error("install: cannot read " + where +
                               (error ? ": " + error.message() : ": larger than 64 MB"));
     }
     std::ifstream in(path, std::ios::binary);
@@ -120,7 +122,11 @@ Outcome installCommand(CommandContext& context, CommandArguments arguments) {
         return Outcome::error("install: cannot copy " + path.string() + " to " +
                               platform::toUtf8(devicePath));
     }
-    return runInstaller(context, "install", u"\"" + devicePath + u"\"");
+    Outcome outcome = runInstaller(context, "install", u"\"" + devicePath + u"\"");
+    // The installer has read the whole package before anything else, so the copy goes now, as
+    // the package file goes after an installation on the device.
+    context.machine.execute([&] { DeleteFile(devicePath.c_str()); });
+    return outcome;
 }
 
 Outcome uninstallCommand(CommandContext& context, CommandArguments arguments) {
