@@ -14,7 +14,7 @@ expect foreground Dialog "EULA"
 expect focus 1000
 expect text 1 "Accept"
 # Accept is disabled: a tap on it does nothing.
-tap 60 282
+tap 89 274
 wait 600
 expect window Dialog "EULA"
 button "Decline"
