@@ -115,8 +115,10 @@ int uninstallPackage(const std::u16string& packageName) {
     return kInstallDone;
 }
 
-int installerMain(HINSTANCE, LPCWSTR commandLine) {
-    std::u16string_view line = commandLine ? platform::view(commandLine) : std::u16string_view();
+namespace {
+
+/// A package path installs it; "/uninstall NAME" removes the package.
+int runCommandLine(std::u16string_view line) {
     std::u16string_view uninstall(kUninstallSwitch);
     while (!line.empty() && line.front() == u' ') {
         line.remove_prefix(1);
@@ -129,6 +131,27 @@ int installerMain(HINSTANCE, LPCWSTR commandLine) {
         return refuse(path, "no package named");
     }
     return installPackage(path, SetupHooks::Call);
+}
+
+constexpr const char16_t* kInstallerMutex = u"PackageInstaller";
+
+} // namespace
+
+int installerMain(HINSTANCE, LPCWSTR commandLine) {
+    std::u16string_view line = commandLine ? platform::view(commandLine) : std::u16string_view();
+    // One installer at a time: two would share a package's staging folder and its record.
+    HANDLE running = CreateMutex(nullptr, FALSE, kInstallerMutex);
+    if (running == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (running != nullptr) {
+            CloseHandle(running);
+        }
+        platform::logDeviceEvent("installer refused " + shown(std::u16string(line)) +
+                                 ": another installation is under way");
+        return kInstallFailed;
+    }
+    int outcome = runCommandLine(line);
+    CloseHandle(running);
+    return outcome;
 }
 
 } // namespace device::installer

@@ -9,6 +9,9 @@
 // outcome is an event line: `installed "NAME"`, `install "PATH" refused: WHY`,
 // `install "NAME" declined`, `uninstalled "NAME"`, `uninstall "NAME" failed: WHY`.
 //
+// One installer runs at a time; a second refuses at once (`installer refused "CMDLINE": another
+// installation is under way`).
+//
 // Exit codes: 0 done, 1 refused or failed (nothing changed), 2 declined by the set-up library.
 #pragma once
 

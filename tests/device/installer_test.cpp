@@ -219,6 +219,24 @@ TEST_F(Installer, InstallingAndRemovingThePackageLeavesTheImageAsItWas) {
     EXPECT_TRUE(m_machine->events().find(0, "uninstall \"Norv Plus\" failed: not installed").has_value());
 }
 
+TEST_F(Installer, ASecondInstallerWhileOneRunsIsRefusedAndTheFirstGoesOn) {
+    m_machine->execute(
+        [] { ASSERT_TRUE(device::programs::writeDeviceFile(u"\\My Documents\\p.cab", builtPackage())); });
+    auto first = m_machine->launch(device::installer::kInstallerProgram, u"\"\\My Documents\\p.cab\"");
+    ASSERT_TRUE(first.ok());
+    m_machine->runFor(500);
+    ASSERT_NE(m_machine->findWindow(u"Dialog", u"EULA"), nullptr);
+    EXPECT_EQ(runInstaller(u"/uninstall \"Norv Plus\""), 1u);
+    EXPECT_TRUE(m_machine->events().find(0, "another installation is under way").has_value());
+    ASSERT_TRUE(m_machine->clickButton(u"Decline").ok());
+    m_machine->runFor(500);
+    EXPECT_EQ(testing_support::exitCodeOf(*m_machine, *first), 2u);
+    // The first one gone, the next installation may run: its licence opens.
+    ASSERT_TRUE(m_machine->launch(device::installer::kInstallerProgram, u"\"\\My Documents\\p.cab\"").ok());
+    m_machine->runFor(500);
+    EXPECT_NE(m_machine->findWindow(u"Dialog", u"EULA"), nullptr);
+}
+
 TEST_F(Installer, AFreshImageHasThePackageAsItsInstallationLeavesIt) {
     boot({}, "fresh");
     std::string exported;
