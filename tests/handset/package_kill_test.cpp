@@ -101,16 +101,17 @@ TEST(PackageKill, AContactRecordAndAnInstalledPackageSurviveASigkill) {
         // The resident program hooks the Inbox's window once its start-up timer has run.
         handset.send("wait 9000");
         handset.send(R"(sms "+441234567890" "Hello there")");
-        handset.send("wait 1000");
-        handset.send(R"(button "Menu")");
-        handset.send(R"(menu "Add Sender to Contact")");
-        handset.send("wait 300");
+        ASSERT_TRUE(handset.pollFor("windows", "Dialog \"Inbox\""));
+        // The real clock runs on between the commands, so each step waits for what it needs.
+        // The item is there once the resident program has hooked the window; a menu opened before
+        // that is closed and opened again.
+        ASSERT_TRUE(
+            handset.pollFor("button \"Menu\"\nmenu \"Add Sender to Contact\"", "chose", 40, "key escape"));
+        ASSERT_TRUE(handset.pollFor("windows", "Add sender to contact"));
         handset.send(R"(control 1034 set "Jane")");
         handset.send(R"(control 1035 set "Doe")");
         handset.send("ok");
-        handset.send("wait 300");
-        handset.send("contacts");
-        ASSERT_TRUE(handset.waitFor("\"Doe, Jane\""));
+        ASSERT_TRUE(handset.pollFor("contacts", "\"Doe, Jane\""));
         handset.killHard();
     }
     const std::string printed = runScript(folder.path(), image,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +45,7 @@ class RunningHandset {
         close(toChild[0]);
         close(fromChild[1]);
         m_input = toChild[1];
-        m_output = fdopen(fromChild[0], "r");
+        m_output = fromChild[0];
     }
     ~RunningHandset() {
         if (m_pid > 0) {
@@ -52,7 +53,7 @@ class RunningHandset {
             waitpid(m_pid, nullptr, 0);
         }
         close(m_input);
-        fclose(m_output);
+        close(m_output);
     }
 
     void send(const std::string& line) {
@@ -60,13 +61,56 @@ class RunningHandset {
         ASSERT_EQ(write(m_input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
-    /// Reads output lines until one contains the text; false at the end of the output.
-    bool waitFor(const std::string& text) {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, m_output)) {
-            if (std::string(buffer).find(text) != std::string::npos) {
+    /// Reads output lines until one contains the text; false at the end of the output or when
+    /// none has come within the time (a handset that went astray fails the test, never hangs it).
+    bool waitFor(const std::string& text, int timeoutMs = 60000) {
+        for (;;) {
+            for (std::size_t end = m_pending.find('\n'); end != std::string::npos;
+                 end = m_pending.find('\n')) {
+                m_lastLine = m_pending.substr(0, end);
+                m_pending.erase(0, end + 1);
+                if (m_lastLine.find(text) != std::string::npos) {
+                    return true;
+                }
+            }
+            pollfd ready{m_output, POLLIN, 0};
+            char buffer[4096];
+            ssize_t got = poll(&ready, 1, timeoutMs) == 1 ? read(m_output, buffer, sizeof buffer) : 0;
+            if (got <= 0) {
+                return false;
+            }
+            m_pending.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    /// Sends the command (one line or several) every half second of device time until its output
+    /// has a line with the text (for what the handset does in its own time, such as a window
+    /// opening); false when it has not after the tries. `between` runs before each new try.
+    bool pollFor(const std::string& command, const std::string& text, int tries = 40,
+                 const std::string& between = {}) {
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            send(command);
+            // The clock's line ends the command's output.
+            send("time");
+            bool seen = false;
+            for (;;) {
+                if (!waitFor("", 60000)) {
+                    return false;
+                }
+                if (m_lastLine.find(text) != std::string::npos) {
+                    seen = true;
+                }
+                if (m_lastLine.size() > 4 && m_lastLine.compare(0, 2, "20") == 0 && m_lastLine[4] == '-') {
+                    break;
+                }
+            }
+            if (seen) {
                 return true;
             }
+            if (!between.empty()) {
+                send(between);
+            }
+            send("wait 500");
         }
         return false;
     }
@@ -82,7 +126,9 @@ class RunningHandset {
   private:
     pid_t m_pid = -1;
     int m_input = -1;
-    FILE* m_output = nullptr;
+    int m_output = -1;
+    std::string m_pending;  // output read but not yet looked at
+    std::string m_lastLine; // the line waitFor looked at last
 };
 
 } // namespace testing_support
