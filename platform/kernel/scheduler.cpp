@@ -14,10 +14,12 @@ namespace {
 
 thread_local SimThread* t_current = nullptr;
 
-// How long a waiter spins for the CPU before it sleeps. A thread woken for something it handles at
-// once gives the CPU back within this; a longer slice is worth the host's wake-up, and a longer spin
-// would take a core from the busy host threads of a loaded machine.
-constexpr auto kSpinBound = std::chrono::microseconds(5);
+// How long a waiter spins for the CPU before it sleeps. Most turns of a simulated thread (a message
+// answered, a status cycle's registry work, the idle step that follows) end well within this, and
+// a sleeping host thread costs a kernel wake-up on each side that takes longer, in host CPU as well
+// as in wall time, than the spin it saves on a loaded machine. Only the latest waiter spins, so the
+// device never holds more than two cores.
+constexpr auto kSpinBound = std::chrono::microseconds(50);
 // Spin iterations between two looks at the host clock.
 constexpr int kSpinsPerClockRead = 32;
 
@@ -71,7 +73,7 @@ void Scheduler::start(const std::shared_ptr<SimThread>& thread) {
 void Scheduler::hostMain(SimThread* thread) {
     // This host thread serves the one simulated thread, of the one machine, for its whole life.
     ContextScope machine(m_context);
-    awaitTurn(thread, thread->m_wakeUp);
+    awaitTurn(thread, thread->m_wakeUp, SpinFirst::No);
     t_current = thread;
     DWORD exitCode = 0;
     if (!thread->m_killRequested) {
@@ -132,7 +134,7 @@ void Scheduler::runUntilIdle() {
             break;
         }
         handTo(next);
-        awaitTurn(nullptr, m_driverWakeUp);
+        awaitTurn(nullptr, m_driverWakeUp, SpinFirst::Yes);
     }
 }
 
@@ -245,24 +247,38 @@ void Scheduler::giveBack(SimThread& self) {
         // The round-robin comes straight back to this thread: it keeps the CPU.
         return;
     }
+    // A thread that hands the CPU to another simulated thread is usually handed it back within a
+    // turn or two, so it spins first; one that hands it to the driver waits for a deadline or for
+    // host work, and sleeps at once.
+    const SpinFirst spin = next ? SpinFirst::Yes : SpinFirst::No;
     handTo(next);
-    awaitTurn(&self, self.m_wakeUp);
+    awaitTurn(&self, self.m_wakeUp, spin);
 }
 
 void Scheduler::handTo(SimThread* next) {
+    std::condition_variable& wakeUp = next ? next->m_wakeUp : m_driverWakeUp;
+    const void* token = &wakeUp;
+    // A spinning waiter sees its turn without a wake-up. The store and the load below pair with
+    // the waiter's withdrawal from m_spinner and its look at m_running (both sequentially
+    // consistent): either the waiter is still spinning and will see the store, or this thread sees
+    // that it stopped and wakes it. Nothing of next is touched after the store, since next may run,
+    // end and be reaped as soon as it sees its turn.
+    m_running.store(next, std::memory_order_seq_cst);
+    if (m_spinner.load(std::memory_order_seq_cst) == token) {
+        return;
+    }
     // The notification is made under the lock: once it is released, next may run, end and be
     // reaped, and its condition variable with it.
     std::lock_guard lock(m_mutex);
-    m_running.store(next, std::memory_order_release);
-    (next ? next->m_wakeUp : m_driverWakeUp).notify_one();
+    wakeUp.notify_one();
 }
 
-void Scheduler::awaitTurn(SimThread* self, std::condition_variable& wakeUp) {
-    if (spinForTurn(self, wakeUp)) {
+void Scheduler::awaitTurn(SimThread* self, std::condition_variable& wakeUp, SpinFirst spin) {
+    if (spin == SpinFirst::Yes && spinForTurn(self, wakeUp)) {
         return;
     }
     std::unique_lock lock(m_mutex);
-    wakeUp.wait(lock, [&] { return m_running.load(std::memory_order_acquire) == self; });
+    wakeUp.wait(lock, [&] { return m_running.load(std::memory_order_seq_cst) == self; });
 }
 
 bool Scheduler::spinForTurn(SimThread* self, std::condition_variable& wakeUp) {
@@ -270,27 +286,35 @@ bool Scheduler::spinForTurn(SimThread* self, std::condition_variable& wakeUp) {
         return false;
     }
     const void* token = &wakeUp;
-    m_spinner.store(token, std::memory_order_relaxed);
+    m_spinner.store(token, std::memory_order_seq_cst);
     const auto giveUpAt = std::chrono::steady_clock::now() + kSpinBound;
     for (;;) {
         for (int i = 0; i < kSpinsPerClockRead; ++i) {
             if (m_running.load(std::memory_order_acquire) == self) {
-                const void* expected = token;
-                m_spinner.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
+                withdrawSpinner(token);
                 return true;
             }
-            if (m_spinner.load(std::memory_order_relaxed) != token) {
-                // A newer waiter spins now; it is the likelier to be answered soon.
+            // Acquire: the newer waiter is the giver of this turn, and its store to m_running
+            // must be seen by the look under the lock that follows.
+            if (m_spinner.load(std::memory_order_acquire) != token) {
+                // A newer waiter spins now; it is the likelier to be answered soon. The giver of
+                // this thread's turn no longer sees it spinning, so it will wake it.
                 return false;
             }
             spinPause();
         }
         if (std::chrono::steady_clock::now() >= giveUpAt) {
-            const void* expected = token;
-            m_spinner.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
+            // After the withdrawal a giver wakes this thread; a turn given before it was seen
+            // by the look at m_running under the lock that follows in awaitTurn.
+            withdrawSpinner(token);
             return false;
         }
     }
+}
+
+void Scheduler::withdrawSpinner(const void* token) {
+    const void* expected = token;
+    m_spinner.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst);
 }
 
 void Scheduler::checkKilled(SimThread& self) {

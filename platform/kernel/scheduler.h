@@ -10,10 +10,10 @@
 // wakes it, and the driver only wakes again when nothing is runnable. Inside runUntil that thread
 // also takes the driver's idle step (the idle work, the clock on to the next deadline) and goes on
 // picking, so the driver sleeps until the wait is over. The pick is the same round-robin the
-// driver would make, so the order of threads does not depend on who makes it. A thread waiting for the CPU
-// first spins for a few microseconds (only the latest waiter spins, and only on a host with more than one
-// core), since a thread woken for a message it answers at once often gives the CPU back sooner than a
-// sleeping host thread can wake.
+// driver would make, so the order of threads does not depend on who makes it. A thread that handed the
+// CPU to another simulated thread first spins for it for some tens of microseconds (only the latest
+// waiter spins, and only on a host with more than one core), since most turns end sooner than a
+// sleeping host thread can wake; a thread handed the CPU while it spins takes it with no wake-up at all.
 #pragma once
 
 #include <atomic>
@@ -137,10 +137,13 @@ class Scheduler {
     bool idleStepForDriver(SimThread& self);
     /// Passes the CPU to next, or to the driver when next is null.
     void handTo(SimThread* next);
+    enum class SpinFirst { No, Yes };
     /// Returns once the CPU is the caller's: self for a simulated thread, null for the driver.
-    void awaitTurn(SimThread* self, std::condition_variable& wakeUp);
+    void awaitTurn(SimThread* self, std::condition_variable& wakeUp, SpinFirst spin);
     /// The bounded spin of awaitTurn; true when the CPU came within it.
     bool spinForTurn(SimThread* self, std::condition_variable& wakeUp);
+    /// Ends this waiter's spin, unless a newer waiter took over.
+    void withdrawSpinner(const void* token);
 
     ClockMode m_mode;
     MachineContext& m_context;
