@@ -24,6 +24,9 @@ const int CLASSES_LIST_ID = 2;
 const int HIDDEN_LIST_PLACE = 2048;
 const int HIDDEN_LIST_SIZE = 10;
 const int MODULE_NAME_UNITS = 260;
+// How long the fill waits for a task's icon and Close and Close All for a task's WM_CLOSE; a task
+// that has stopped serving its messages is not waited for at all.
+const UINT TASK_ANSWER_MS = 3000;
 const int ICON_SIZE = 16;
 
 const int MARGIN = 7;
@@ -103,7 +106,11 @@ HICON taskIcon(HWND window, const WCHAR* className, bool& fromFile) {
         ExtractIconEx(OUTLOOK_RESOURCES, -CALENDAR_ICON_ID, nullptr, &icon, 1);
         return icon;
     }
-    icon = reinterpret_cast<HICON>(SendMessage(window, WM_GETICON, ICON_SMALL, 0));
+    // A task that does not answer counts as having no icon of its own.
+    DWORD_PTR ownIcon = 0;
+    if (SendMessageTimeout(window, WM_GETICON, ICON_SMALL, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, TASK_ANSWER_MS,
+                           &ownIcon) != 0)
+        icon = reinterpret_cast<HICON>(ownIcon);
     if (icon != nullptr) {
         fromFile = false;
         return icon;
@@ -227,11 +234,12 @@ HWND findTaskWindow(int row) {
 
 // Another program's window cannot be destroyed from this thread; it is asked to close, which its
 // default handling does by destroying itself, and the answer is awaited so that the refill that
-// follows no longer finds it.
+// follows no longer finds it. A program that does not answer within the bound, or has stopped
+// serving its messages, is left as it is, so a hung program cannot freeze the quick menu.
 void closeTask(int row) {
     HWND task = findTaskWindow(row);
     if (task != nullptr)
-        SendMessage(task, WM_CLOSE, 0, 0);
+        SendMessageTimeout(task, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, TASK_ANSWER_MS, nullptr);
 }
 
 HWND createHiddenList(HWND window, int id) {

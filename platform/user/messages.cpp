@@ -80,6 +80,22 @@ std::optional<std::uint64_t> earliestTimer(const ThreadUserState& queue) {
 
 /// Takes the next message for the calling thread in the platform's order: sent messages are
 /// served first, then posted messages, the quit message, paint, and finally due timers.
+// Marks the thread as waiting for messages while it is blocked in a call that serves what is sent
+// to it.
+class WaitingForMessages {
+  public:
+    explicit WaitingForMessages(ThreadUserState& queue) : m_queue(queue), m_was(queue.waitingForMessages) {
+        m_queue.waitingForMessages = true;
+    }
+    ~WaitingForMessages() { m_queue.waitingForMessages = m_was; }
+    WaitingForMessages(const WaitingForMessages&) = delete;
+    WaitingForMessages& operator=(const WaitingForMessages&) = delete;
+
+  private:
+    ThreadUserState& m_queue;
+    bool m_was;
+};
+
 bool fetchMessage(ThreadUserState& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax,
                   bool remove) {
     serveIncoming(queue);
@@ -182,6 +198,7 @@ std::shared_ptr<SentMessage> queueSent(Window& window, UINT message, WPARAM wPar
 }
 
 void serveIncoming(ThreadUserState& queue) {
+    queue.lastServedMs = kernel::runningKernel().scheduler().nowMs();
     while (!queue.incoming.empty()) {
         std::shared_ptr<SentMessage> sent = queue.incoming.front();
         queue.incoming.pop_front();
@@ -251,6 +268,7 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     std::shared_ptr<SentMessage> sent = queueSent(*window, message, wParam, lParam);
     ThreadUserState& own = WindowManager::queueOf(*self);
+    WaitingForMessages waiting(own);
     while (!sent->done) {
         kernel::runningKernel().scheduler().block([&] { return sent->done || !own.incoming.empty(); },
                                                   std::nullopt);
@@ -259,6 +277,106 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         serveIncoming(own);
     }
     return sent->result;
+}
+
+namespace {
+
+// How long a thread may go without serving its sent messages, while it does not wait for
+// messages, before it is taken as not responding.
+constexpr std::uint64_t kHungAfterMs = 5000;
+
+// When the thread of the window counts as hung, if it keeps as it is; nothing while it waits for
+// messages or has ended.
+std::optional<std::uint64_t> hungFrom(const Window& window) {
+    if (!window.thread) {
+        return std::nullopt;
+    }
+    const ThreadUserState& queue = WindowManager::queueOf(*window.thread);
+    if (queue.ended || queue.waitingForMessages) {
+        return std::nullopt;
+    }
+    return queue.lastServedMs + kHungAfterMs;
+}
+
+// Takes a message that timed out back from the receiver's queue when it was not yet taken up,
+// since its parameters may point into the sender's memory, which is gone by the time a late
+// receiver would read them.
+void withdrawSent(HWND handle, const std::shared_ptr<SentMessage>& sent) {
+    Window* window = windowManager().find(handle);
+    if (window && window->thread) {
+        std::erase(WindowManager::queueOf(*window->thread).incoming, sent);
+    }
+}
+
+} // namespace
+
+LRESULT SendMessageTimeout(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                           UINT timeoutMs, PDWORD_PTR result) {
+    if (handle == HWND_BROADCAST) {
+        // Every top-level window has the whole time-out; no single answer is reported.
+        std::vector<HWND> windows = windowManager().zOrder();
+        for (HWND target : windows) {
+            SendMessageTimeout(target, message, wParam, lParam, flags, timeoutMs, nullptr);
+        }
+        return TRUE;
+    }
+    Window* window = windowManager().find(handle);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    SimThread* self = Scheduler::current();
+    if (!self || window->threadId == self->id()) {
+        // The window's own thread calls the procedure directly; there is nothing to time.
+        traceMessage("send", handle, message, wParam, lParam);
+        LRESULT answer = callWindowProcedure(handle, message, wParam, lParam);
+        if (result) {
+            *result = static_cast<DWORD_PTR>(answer);
+        }
+        return TRUE;
+    }
+    Scheduler& scheduler = kernel::runningKernel().scheduler();
+    const bool abortIfHung = (flags & SMTO_ABORTIFHUNG) != 0;
+    const bool serveOthers = (flags & SMTO_BLOCK) == 0;
+    auto hungNow = [&] {
+        Window* target = windowManager().find(handle);
+        auto from = target ? hungFrom(*target) : std::nullopt;
+        return from && *from <= scheduler.nowMs();
+    };
+    if (abortIfHung && hungNow()) {
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    }
+    std::shared_ptr<SentMessage> sent = queueSent(*window, message, wParam, lParam);
+    ThreadUserState& own = WindowManager::queueOf(*self);
+    std::optional<WaitingForMessages> waiting;
+    if (serveOthers) {
+        waiting.emplace(own);
+    }
+    const std::uint64_t deadline = scheduler.nowMs() + timeoutMs;
+    while (!sent->done) {
+        if (scheduler.nowMs() >= deadline || (abortIfHung && hungNow())) {
+            withdrawSent(handle, sent);
+            SetLastError(ERROR_TIMEOUT);
+            return 0;
+        }
+        // The wait ends at the time-out, or earlier when the receiver would count as hung by then.
+        std::uint64_t wakeAt = deadline;
+        if (abortIfHung) {
+            Window* target = windowManager().find(handle);
+            if (auto from = target ? hungFrom(*target) : std::nullopt) {
+                wakeAt = std::min(wakeAt, *from);
+            }
+        }
+        scheduler.block([&] { return sent->done || (serveOthers && !own.incoming.empty()); }, wakeAt);
+        if (serveOthers) {
+            serveIncoming(own);
+        }
+    }
+    if (result) {
+        *result = static_cast<DWORD_PTR>(sent->result);
+    }
+    return TRUE;
 }
 
 BOOL SendNotifyMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -302,6 +420,7 @@ BOOL GetMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
         if (fetchMessage(queue, message, window, filterMin, filterMax, true)) {
             return message->message == WM_QUIT ? FALSE : TRUE;
         }
+        WaitingForMessages waiting(queue);
         kernel::runningKernel().scheduler().block([&] { return hasWork(queue); }, earliestTimer(queue));
     }
 }
@@ -328,6 +447,7 @@ BOOL WaitMessage() {
     if (hasWork(queue) || (timer && *timer <= now)) {
         return TRUE;
     }
+    WaitingForMessages waiting(queue);
     kernel::runningKernel().scheduler().block([&] { return hasWork(queue); }, timer);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/kernel.h"
 #include "kernel/machine_context.h"
 #include "platform/host/utf.h"
 #include "user/painting.h"
@@ -284,7 +285,15 @@ std::vector<HWND> WindowManager::windowsOfProcess(DWORD pid) {
 }
 
 ThreadUserState& WindowManager::queueOf(kernel::SimThread& thread) {
-    return thread.attachment<ThreadUserState>([] { return new ThreadUserState(); });
+    return thread.attachment<ThreadUserState>([] {
+        auto* queue = new ThreadUserState();
+        // A new queue counts as just served, so a thread is not taken as hung before it had a
+        // chance to look at its messages.
+        if (kernel::Kernel* kernel = kernel::currentKernel()) {
+            queue->lastServedMs = kernel->scheduler().nowMs();
+        }
+        return queue;
+    });
 }
 
 void onThreadEnded(kernel::SimThread& thread) {

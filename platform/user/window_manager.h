@@ -109,6 +109,11 @@ struct ThreadUserState {
     bool quitPosted = false;
     int quitCode = 0;
     bool ended = false;
+    // When the thread last served the messages sent to it, and whether it waits for messages now
+    // (in GetMessage, WaitMessage or its own SendMessage): a thread that has done neither for a
+    // while is taken as not responding.
+    std::uint64_t lastServedMs = 0;
+    bool waitingForMessages = false;
 };
 
 class WindowManager {

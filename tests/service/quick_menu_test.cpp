@@ -14,6 +14,8 @@
 namespace {
 
 const UINT MSG_TRAY_MENU = 3001;
+// The task menu's "Close All".
+const UINT IDM_TASK_CLOSE_ALL = 40005;
 // The menu sits at (100, 154); row k's icon at (107, 161 + 16 k), its text from x = 124.
 const int MENU_LEFT = 100;
 const int MENU_TOP = 154;
@@ -45,6 +47,22 @@ int plainMain(HINSTANCE instance, LPCWSTR commandLine) {
     return 0;
 }
 
+// A program that stops serving its messages once its window is up, as a hung program does.
+int hungMain(HINSTANCE instance, LPCWSTR) {
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = plainWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = u"Hung";
+    RegisterClass(&windowClass);
+    HWND window =
+        CreateWindowEx(0, u"Hung", u"Hung", WS_VISIBLE, 0, 26, 240, 294, nullptr, nullptr, instance, nullptr);
+    SetForegroundWindow(window);
+    MSG message{};
+    PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
+    Sleep(INFINITE);
+    return 0;
+}
+
 class QuickMenuTasks : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -52,6 +70,7 @@ class QuickMenuTasks : public ::testing::Test {
         ASSERT_TRUE(booted.ok()) << booted.error();
         m_machine = std::move(booted.value());
         m_machine->registerBuiltin(u"\\Windows\\plain.exe", plainMain);
+        m_machine->registerBuiltin(u"\\Windows\\hung.exe", hungMain);
     }
 
     void launch(const char16_t* path, const char16_t* commandLine = u"") {
@@ -120,6 +139,25 @@ TEST_F(QuickMenuTasks, TwoWindowsOfOneClassAndTitleAreBothListedAndAWindowTitled
     m_machine->runFor(200);
     EXPECT_EQ(m_machine->foregroundWindow(), first);
     EXPECT_EQ(m_machine->findWindow(u"PALKAOMenu", std::nullopt), nullptr);
+}
+
+// Close All asks the hung program first; the quick menu does not wait for it, closes the next task
+// and still answers. The list is filled without the hung program's own icon.
+TEST_F(QuickMenuTasks, CloseAllGoesPastAHungProgramAndTheQuickMenuKeepsAnswering) {
+    launch(u"\\Windows\\plain.exe", u"Answers");
+    launch(u"\\Windows\\hung.exe");
+    // Long enough without serving its messages to count as hung.
+    m_machine->runFor(6000);
+    openMenu();
+    HWND menu = m_machine->findWindow(u"PALKAOMenu", std::nullopt);
+    ASSERT_NE(menu, nullptr);
+    m_machine->post(menu, WM_COMMAND, IDM_TASK_CLOSE_ALL, 0);
+    m_machine->runFor(10000);
+    EXPECT_EQ(m_machine->findWindow(u"Plain", u"Answers"), nullptr);
+    EXPECT_NE(m_machine->findWindow(u"Hung", u"Hung"), nullptr);
+    HWND mainWindow = m_machine->findWindow(u"__NORVPLUS__", std::nullopt);
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_TRUE(m_machine->send(mainWindow, WM_NULL, 0, 0).ok());
 }
 
 } // namespace

@@ -556,6 +556,18 @@ PLATFORM_API BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
 /// Calls the window procedure directly on the same thread; for a window of another thread it
 /// queues the message and waits, serving messages sent to the caller meanwhile.
 PLATFORM_API LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+/// As SendMessage, but waits at most timeoutMs for a window of another thread: non-zero with the
+/// answer in *result (when result is given) once it is answered; 0 with ERROR_TIMEOUT when the time
+/// runs out first, or at once with SMTO_ABORTIFHUNG when the window's thread has neither waited for
+/// nor served messages for 5 s. A message that times out before its window took it up is never
+/// delivered. SMTO_BLOCK: the caller serves no messages sent to it while it waits. The window's own
+/// thread calls the procedure directly. HWND_BROADCAST sends to every top-level window, each with
+/// the whole time-out, and reports no answer.
+PLATFORM_API LRESULT SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                                        UINT timeoutMs, PDWORD_PTR result);
 /// As SendMessage, but does not wait for a window of another thread.
 PLATFORM_API BOOL SendNotifyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 PLATFORM_API BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
