@@ -24,7 +24,8 @@ namespace platform {
 namespace {
 
 // How far a message sent from the host may move the device clock while it waits for the answer,
-// for a window whose thread is asleep or inside a modal wait.
+// for a window whose thread is asleep or inside a modal wait; in real time, how long the host
+// waits.
 constexpr std::uint64_t kSendAnswerBoundMs = 10000;
 
 } // namespace
@@ -48,12 +49,45 @@ struct Machine::Impl {
     std::condition_variable inboxChanged;
     std::deque<std::function<void()>> inbox;
     bool stopping = false;
+    // Messages the host sent and waits for; only the driver reads and changes the list. The
+    // driver hands each answer over under answerMutex as soon as it sees it.
+    struct HostSend {
+        std::shared_ptr<user::SentMessage> sent;
+        bool answered = false;
+        LRESULT result = 0;
+    };
+    std::vector<std::shared_ptr<HostSend>> hostSends;
+    std::mutex answerMutex;
+    std::condition_variable answerArrived;
 
     kernel::Scheduler& scheduler() { return kernel->scheduler(); }
 
     void onIdle() {
         kernel->reap();
         registryStore->commitPending();
+    }
+
+    // The driver, between two runs of the device: wakes the host senders whose answer came.
+    void handOverAnswers() {
+        if (hostSends.empty()) {
+            return;
+        }
+        bool any = false;
+        {
+            std::lock_guard lock(answerMutex);
+            std::erase_if(hostSends, [&](const std::shared_ptr<HostSend>& wait) {
+                if (!wait->sent->done) {
+                    return false;
+                }
+                wait->answered = true;
+                wait->result = wait->sent->result;
+                any = true;
+                return true;
+            });
+        }
+        if (any) {
+            answerArrived.notify_all();
+        }
     }
 
     void runDriver() {
@@ -69,6 +103,7 @@ struct Machine::Impl {
             }
             scheduler().runUntilIdle();
             onIdle();
+            handOverAnswers();
             // Idle: only a deadline of a thread or work from the host can make a thread runnable,
             // so the driver sleeps until the one or the other comes.
             auto hostWork = [&] { return stopping || !inbox.empty(); };
@@ -368,26 +403,28 @@ Result<LRESULT> Machine::sendMessage(HWND window, UINT message, WPARAM wParam, L
         outcome = sent->result;
     };
     if (m_impl->driver.joinable()) {
-        // In real time the answer comes while the driver keeps running; poll for it.
-        user::Window* target = nullptr;
-        std::shared_ptr<user::SentMessage> sent;
+        // In real time the answer comes while the driver keeps running; the driver wakes this
+        // thread when it sees it.
+        auto wait = std::make_shared<Impl::HostSend>();
         execute([&] {
-            target = m_impl->windows->find(window);
+            user::Window* target = m_impl->windows->find(window);
             if (target && target->thread) {
-                sent = queue(*target);
+                wait->sent = queue(*target);
+                m_impl->hostSends.push_back(wait);
             }
         });
-        if (!sent) {
+        if (!wait->sent) {
             return Error{"no such window"};
         }
-        for (int i = 0; i < 100; ++i) {
-            bool done = false;
-            execute([&] { done = sent->done; });
-            if (done) {
-                return sent->result;
+        {
+            std::unique_lock lock(m_impl->answerMutex);
+            if (m_impl->answerArrived.wait_for(lock, std::chrono::milliseconds(kSendAnswerBoundMs),
+                                               [&] { return wait->answered; })) {
+                return wait->result;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        // The answer may still come; the driver no longer looks out for it.
+        execute([&] { std::erase(m_impl->hostSends, wait); });
         return Error{"the window did not answer"};
     }
     execute(work);

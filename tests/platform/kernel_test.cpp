@@ -278,6 +278,11 @@ LRESULT realTimeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         PostQuitMessage(0);
         return 0;
     }
+    if (message == WM_USER + 1) {
+        // Answers after sleeping wParam milliseconds.
+        Sleep(static_cast<DWORD>(wParam));
+        return static_cast<LRESULT>(wParam + 1);
+    }
     return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -329,6 +334,28 @@ TEST(RealTimeTest, AnIdleHandsetWakesForItsNextDeadlineAndForHostWork) {
     }));
     EXPECT_TRUE(machine->post(window, WM_USER, 0, 0));
     EXPECT_TRUE(eventually([] { return g_realTimeStage == 2; }));
+}
+
+// A message sent from the host in real time returns the window's answer, whether it comes at once or
+// only after the window's thread slept, while the driver keeps running the device.
+TEST(RealTimeTest, AHostSendReturnsTheAnswerWhenItComes) {
+    g_realTimeStage = 0;
+    platform::MachineConfig config;
+    config.clock = platform::ClockMode::RealTime;
+    testing_support::BootedMachine machine(config);
+    machine->registerBuiltin(u"\\Windows\\realtime.exe", realTimeProgram);
+    ASSERT_TRUE(machine->launch(u"realtime", u"").ok());
+    HWND window = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        window = machine->findWindow(u"RealTimeIdle", std::nullopt);
+        return window != nullptr;
+    }));
+    for (WPARAM sleepMs : {0, 40, 0}) {
+        auto answer = machine->send(window, WM_USER + 1, sleepMs, 0);
+        ASSERT_TRUE(answer.ok()) << answer.error();
+        EXPECT_EQ(answer.value(), static_cast<LRESULT>(sleepMs + 1));
+    }
+    EXPECT_FALSE(machine->send(reinterpret_cast<HWND>(0x7fff0), WM_USER + 1, 0, 0).ok());
 }
 
 } // namespace
