@@ -97,8 +97,23 @@ std::optional<std::int64_t> rootId(HKEY key) {
     return std::nullopt;
 }
 
+/// The folded form of a name as the store keeps it, written into out (whose room is reused): ASCII
+/// folds unit by unit, anything else through foldCase.
+void foldInto(std::u16string_view name, std::string& out) {
+    out.clear();
+    for (char16_t c : name) {
+        if (c >= 0x80) {
+            out = toUtf8(foldCase(name));
+            return;
+        }
+        out.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c));
+    }
+}
+
 std::string folded(std::u16string_view name) {
-    return toUtf8(foldCase(name));
+    std::string out;
+    foldInto(name, out);
+    return out;
 }
 
 /// Splits a key path at its backslashes. One leading and one trailing backslash are tolerated;
@@ -669,7 +684,10 @@ LONG RegistryStore::resolve(HKEY key, KeyId& id) {
 }
 
 std::optional<RegistryStore::KeyId> RegistryStore::findChild(KeyId parent, std::u16string_view name) {
-    ChildName child{parent, folded(name)};
+    // The look-up key is kept between calls, so a name found in the cache costs no allocation.
+    ChildName& child = m_childLookup;
+    child.parent = parent;
+    foldInto(name, child.foldedName);
     if (m_exclusive) {
         if (auto known = m_knownChildren.find(child); known != m_knownChildren.end()) {
             return known->second;
@@ -682,7 +700,7 @@ std::optional<RegistryStore::KeyId> RegistryStore::findChild(KeyId parent, std::
     }
     find.reset();
     if (m_exclusive) {
-        m_knownChildren.emplace(std::move(child), id);
+        m_knownChildren.emplace(child, id);
     }
     return id;
 }
@@ -742,7 +760,9 @@ std::u16string RegistryStore::keyPath(HKEY key) {
 LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode, HKEY* result,
                             DWORD* disposition) {
     KeyId id = 0;
-    std::vector<std::u16string_view> parts;
+    // The parts' room is kept between calls; nothing below opens another key.
+    std::vector<std::u16string_view>& parts = m_pathParts;
+    parts.clear();
     if (LONG status = resolvePath(key, path, id, parts); status != ERROR_SUCCESS) {
         return status;
     }
@@ -803,7 +823,8 @@ LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, Value& value)
     if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
         return status;
     }
-    return readValue(m_findValue.reset().bind(1, id).bind(2, folded(name)), ERROR_FILE_NOT_FOUND, value);
+    foldInto(name, m_foldedName);
+    return readValue(m_findValue.reset().bind(1, id).bind(2, m_foldedName), ERROR_FILE_NOT_FOUND, value);
 }
 
 LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {

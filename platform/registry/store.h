@@ -191,6 +191,10 @@ class RegistryStore {
     bool m_exclusive = false;
     /// Child key ids by parent and folded name, misses too; kept only while the file is ours alone.
     std::unordered_map<ChildName, std::optional<KeyId>, ChildNameHash> m_knownChildren;
+    /// Room reused by every look-up of a child or a value name, so a look-up allocates nothing.
+    ChildName m_childLookup{};
+    std::string m_foldedName;
+    std::vector<std::u16string_view> m_pathParts;
     /// Moves on whenever a key may have gone (a deletion, a rollback), so that handles check again.
     std::uint64_t m_keyGeneration = 1;
     std::vector<GroupWrite> m_groupWrites;

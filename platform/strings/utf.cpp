@@ -1,9 +1,18 @@
 #include "platform/host/utf.h"
 
+#include <algorithm>
+
 namespace platform {
 
 std::string toUtf8(std::u16string_view text) {
     std::string out;
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+        // Plain ASCII, the usual case, is the same bytes.
+        out.resize(text.size());
+        std::transform(text.begin(), text.end(), out.begin(),
+                       [](char16_t c) { return static_cast<char>(c); });
+        return out;
+    }
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
