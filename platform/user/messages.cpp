@@ -247,38 +247,6 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     return TRUE;
 }
 
-LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (handle == HWND_BROADCAST) {
-        std::vector<HWND> windows = windowManager().zOrder();
-        for (HWND target : windows) {
-            SendMessage(target, message, wParam, lParam);
-        }
-        return 0;
-    }
-    Window* window = windowManager().find(handle);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    SimThread* self = Scheduler::current();
-    if (!self || window->threadId == self->id()) {
-        // The host has no queue of its own; it calls directly, as the window's own thread would.
-        traceMessage("send", handle, message, wParam, lParam);
-        return callWindowProcedure(handle, message, wParam, lParam);
-    }
-    std::shared_ptr<SentMessage> sent = queueSent(*window, message, wParam, lParam);
-    ThreadUserState& own = WindowManager::queueOf(*self);
-    WaitingForMessages waiting(own);
-    while (!sent->done) {
-        kernel::runningKernel().scheduler().block([&] { return sent->done || !own.incoming.empty(); },
-                                                  std::nullopt);
-        // While waiting, the sender answers what other threads send to it, so two threads that
-        // send to each other do not deadlock.
-        serveIncoming(own);
-    }
-    return sent->result;
-}
-
 namespace {
 
 // How long a thread may go without serving its sent messages, while it does not wait for
@@ -287,11 +255,12 @@ constexpr std::uint64_t kHungAfterMs = 5000;
 
 // When the thread of the window counts as hung, if it keeps as it is; nothing while it waits for
 // messages or has ended.
-std::optional<std::uint64_t> hungFrom(const Window& window) {
-    if (!window.thread) {
+std::optional<std::uint64_t> hungFrom(HWND handle) {
+    Window* window = windowManager().find(handle);
+    if (!window || !window->thread) {
         return std::nullopt;
     }
-    const ThreadUserState& queue = WindowManager::queueOf(*window.thread);
+    const ThreadUserState& queue = WindowManager::queueOf(*window->thread);
     if (queue.ended || queue.waitingForMessages) {
         return std::nullopt;
     }
@@ -308,7 +277,79 @@ void withdrawSent(HWND handle, const std::shared_ptr<SentMessage>& sent) {
     }
 }
 
+// A send to one window and the wait for its answer: the answer, or nothing when the window does not
+// exist (ERROR_INVALID_WINDOW_HANDLE) or the time ran out first (ERROR_TIMEOUT). Without a time-out
+// the wait is as long as it takes; the flags are SendMessageTimeout's.
+std::optional<LRESULT> sendAndWait(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                                   std::optional<UINT> timeoutMs) {
+    Window* window = windowManager().find(handle);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return std::nullopt;
+    }
+    SimThread* self = Scheduler::current();
+    if (!self || window->threadId == self->id()) {
+        // The host has no queue of its own; it calls directly, as the window's own thread would.
+        // There is nothing to time.
+        traceMessage("send", handle, message, wParam, lParam);
+        return callWindowProcedure(handle, message, wParam, lParam);
+    }
+    Scheduler& scheduler = kernel::runningKernel().scheduler();
+    const bool abortIfHung = (flags & SMTO_ABORTIFHUNG) != 0;
+    // While waiting, the sender answers what other threads send to it, so two threads that send
+    // to each other do not deadlock; SMTO_BLOCK asks it not to.
+    const bool serveOthers = (flags & SMTO_BLOCK) == 0;
+    auto hungNow = [&] {
+        auto from = hungFrom(handle);
+        return from && *from <= scheduler.nowMs();
+    };
+    if (abortIfHung && hungNow()) {
+        SetLastError(ERROR_TIMEOUT);
+        return std::nullopt;
+    }
+    std::shared_ptr<SentMessage> sent = queueSent(*window, message, wParam, lParam);
+    ThreadUserState& own = WindowManager::queueOf(*self);
+    std::optional<WaitingForMessages> waiting;
+    if (serveOthers) {
+        waiting.emplace(own);
+    }
+    std::optional<std::uint64_t> deadline;
+    if (timeoutMs) {
+        deadline = scheduler.nowMs() + *timeoutMs;
+    }
+    while (!sent->done) {
+        if ((deadline && scheduler.nowMs() >= *deadline) || (abortIfHung && hungNow())) {
+            withdrawSent(handle, sent);
+            SetLastError(ERROR_TIMEOUT);
+            return std::nullopt;
+        }
+        // The wait ends at the time-out, or earlier when the receiver would count as hung by then.
+        std::optional<std::uint64_t> wakeAt = deadline;
+        if (abortIfHung) {
+            if (auto from = hungFrom(handle); from && (!wakeAt || *from < *wakeAt)) {
+                wakeAt = from;
+            }
+        }
+        scheduler.block([&] { return sent->done || (serveOthers && !own.incoming.empty()); }, wakeAt);
+        if (serveOthers) {
+            serveIncoming(own);
+        }
+    }
+    return sent->result;
+}
+
 } // namespace
+
+LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (handle == HWND_BROADCAST) {
+        std::vector<HWND> windows = windowManager().zOrder();
+        for (HWND target : windows) {
+            SendMessage(target, message, wParam, lParam);
+        }
+        return 0;
+    }
+    return sendAndWait(handle, message, wParam, lParam, SMTO_NORMAL, std::nullopt).value_or(0);
+}
 
 LRESULT SendMessageTimeout(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
                            UINT timeoutMs, PDWORD_PTR result) {
@@ -320,61 +361,12 @@ LRESULT SendMessageTimeout(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         }
         return TRUE;
     }
-    Window* window = windowManager().find(handle);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    std::optional<LRESULT> answer = sendAndWait(handle, message, wParam, lParam, flags, timeoutMs);
+    if (!answer) {
         return 0;
-    }
-    SimThread* self = Scheduler::current();
-    if (!self || window->threadId == self->id()) {
-        // The window's own thread calls the procedure directly; there is nothing to time.
-        traceMessage("send", handle, message, wParam, lParam);
-        LRESULT answer = callWindowProcedure(handle, message, wParam, lParam);
-        if (result) {
-            *result = static_cast<DWORD_PTR>(answer);
-        }
-        return TRUE;
-    }
-    Scheduler& scheduler = kernel::runningKernel().scheduler();
-    const bool abortIfHung = (flags & SMTO_ABORTIFHUNG) != 0;
-    const bool serveOthers = (flags & SMTO_BLOCK) == 0;
-    auto hungNow = [&] {
-        Window* target = windowManager().find(handle);
-        auto from = target ? hungFrom(*target) : std::nullopt;
-        return from && *from <= scheduler.nowMs();
-    };
-    if (abortIfHung && hungNow()) {
-        SetLastError(ERROR_TIMEOUT);
-        return 0;
-    }
-    std::shared_ptr<SentMessage> sent = queueSent(*window, message, wParam, lParam);
-    ThreadUserState& own = WindowManager::queueOf(*self);
-    std::optional<WaitingForMessages> waiting;
-    if (serveOthers) {
-        waiting.emplace(own);
-    }
-    const std::uint64_t deadline = scheduler.nowMs() + timeoutMs;
-    while (!sent->done) {
-        if (scheduler.nowMs() >= deadline || (abortIfHung && hungNow())) {
-            withdrawSent(handle, sent);
-            SetLastError(ERROR_TIMEOUT);
-            return 0;
-        }
-        // The wait ends at the time-out, or earlier when the receiver would count as hung by then.
-        std::uint64_t wakeAt = deadline;
-        if (abortIfHung) {
-            Window* target = windowManager().find(handle);
-            if (auto from = target ? hungFrom(*target) : std::nullopt) {
-                wakeAt = std::min(wakeAt, *from);
-            }
-        }
-        scheduler.block([&] { return sent->done || (serveOthers && !own.incoming.empty()); }, wakeAt);
-        if (serveOthers) {
-            serveIncoming(own);
-        }
     }
     if (result) {
-        *result = static_cast<DWORD_PTR>(sent->result);
+        *result = static_cast<DWORD_PTR>(*answer);
     }
     return TRUE;
 }

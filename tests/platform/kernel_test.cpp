@@ -316,14 +316,26 @@ bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
+// A handset in real time with the real-time test program registered.
+class RealTimeTest : public ::testing::Test {
+  protected:
+    RealTimeTest() : machine(realTimeConfig()) {
+        g_realTimeStage = 0;
+        machine->registerBuiltin(u"\\Windows\\realtime.exe", realTimeProgram);
+    }
+
+    static platform::MachineConfig realTimeConfig() {
+        platform::MachineConfig config;
+        config.clock = platform::ClockMode::RealTime;
+        return config;
+    }
+
+    testing_support::BootedMachine machine;
+};
+
 // An idle real-time handset sleeps until the next deadline or work from the host: it must wake for
 // the one while nothing else happens, and for the other while no deadline is left.
-TEST(RealTimeTest, AnIdleHandsetWakesForItsNextDeadlineAndForHostWork) {
-    g_realTimeStage = 0;
-    platform::MachineConfig config;
-    config.clock = platform::ClockMode::RealTime;
-    testing_support::BootedMachine machine(config);
-    machine->registerBuiltin(u"\\Windows\\realtime.exe", realTimeProgram);
+TEST_F(RealTimeTest, AnIdleHandsetWakesForItsNextDeadlineAndForHostWork) {
     ASSERT_TRUE(machine->launch(u"realtime", u"").ok());
     // Only the deadline of the sleep can wake the device here: the host looks without asking it.
     ASSERT_TRUE(eventually([] { return g_realTimeStage == 1; }));
@@ -338,12 +350,7 @@ TEST(RealTimeTest, AnIdleHandsetWakesForItsNextDeadlineAndForHostWork) {
 
 // A message sent from the host in real time returns the window's answer, whether it comes at once or
 // only after the window's thread slept, while the driver keeps running the device.
-TEST(RealTimeTest, AHostSendReturnsTheAnswerWhenItComes) {
-    g_realTimeStage = 0;
-    platform::MachineConfig config;
-    config.clock = platform::ClockMode::RealTime;
-    testing_support::BootedMachine machine(config);
-    machine->registerBuiltin(u"\\Windows\\realtime.exe", realTimeProgram);
+TEST_F(RealTimeTest, AHostSendReturnsTheAnswerWhenItComes) {
     ASSERT_TRUE(machine->launch(u"realtime", u"").ok());
     HWND window = nullptr;
     ASSERT_TRUE(eventually([&] {
