@@ -18,7 +18,7 @@ thread_local SimThread* t_current = nullptr;
 // answered, a status cycle's registry work, the idle step that follows) end well within this, and
 // a sleeping host thread costs a kernel wake-up on each side that takes longer, in host CPU as well
 // as in wall time, than the spin it saves on a loaded machine. Only the latest waiter spins, so the
-// device never holds more than two cores.
+// device never holds more than two cores, and only while its spins mostly win (SpinRecord).
 constexpr auto kSpinBound = std::chrono::microseconds(50);
 // Spin iterations between two looks at the host clock.
 constexpr int kSpinsPerClockRead = 32;
@@ -73,7 +73,7 @@ void Scheduler::start(const std::shared_ptr<SimThread>& thread) {
 void Scheduler::hostMain(SimThread* thread) {
     // This host thread serves the one simulated thread, of the one machine, for its whole life.
     ContextScope machine(m_context);
-    awaitTurn(thread, thread->m_wakeUp, SpinFirst::No);
+    awaitTurn(thread, *thread->m_wakeUp, SpinFirst::No, thread->m_spinRecord);
     t_current = thread;
     DWORD exitCode = 0;
     if (!thread->m_killRequested) {
@@ -134,7 +134,7 @@ void Scheduler::runUntilIdle() {
             break;
         }
         handTo(next);
-        awaitTurn(nullptr, m_driverWakeUp, SpinFirst::Yes);
+        awaitTurn(nullptr, m_driverWakeUp, SpinFirst::Yes, m_driverSpinRecord);
     }
 }
 
@@ -252,39 +252,48 @@ void Scheduler::giveBack(SimThread& self) {
     // host work, and sleeps at once.
     const SpinFirst spin = next ? SpinFirst::Yes : SpinFirst::No;
     handTo(next);
-    awaitTurn(&self, self.m_wakeUp, spin);
+    awaitTurn(&self, *self.m_wakeUp, spin, self.m_spinRecord);
 }
 
 void Scheduler::handTo(SimThread* next) {
-    std::condition_variable& wakeUp = next ? next->m_wakeUp : m_driverWakeUp;
+    std::shared_ptr<std::condition_variable> threadWakeUp = next ? next->m_wakeUp : nullptr;
+    std::condition_variable& wakeUp = next ? *threadWakeUp : m_driverWakeUp;
     const void* token = &wakeUp;
     // A spinning waiter sees its turn without a wake-up. The store and the load below pair with
     // the waiter's withdrawal from m_spinner and its look at m_running (both sequentially
     // consistent): either the waiter is still spinning and will see the store, or this thread sees
-    // that it stopped and wakes it. Nothing of next is touched after the store, since next may run,
-    // end and be reaped as soon as it sees its turn.
+    // that it stopped and wakes it. Nothing of next but its condition variable is touched after the
+    // store, since next may run, end and be reaped as soon as it sees its turn.
     m_running.store(next, std::memory_order_seq_cst);
     if (m_spinner.load(std::memory_order_seq_cst) == token) {
         return;
     }
-    // The notification is made under the lock: once it is released, next may run, end and be
-    // reaped, and its condition variable with it.
-    std::lock_guard lock(m_mutex);
+    // A sleeping waiter looks at m_running under the lock and sleeps in the same step, so once the
+    // lock was taken after the store, the notification cannot be missed. It is made after the
+    // lock is released, so the woken thread does not wait for the lock again.
+    { std::lock_guard lock(m_mutex); }
     wakeUp.notify_one();
 }
 
-void Scheduler::awaitTurn(SimThread* self, std::condition_variable& wakeUp, SpinFirst spin) {
-    if (spin == SpinFirst::Yes && spinForTurn(self, wakeUp)) {
-        return;
+void Scheduler::awaitTurn(SimThread* self, std::condition_variable& wakeUp, SpinFirst spin,
+                          SpinRecord& record) {
+    if (spin == SpinFirst::Yes && m_spinAllowed && record.worthSpinning()) {
+        switch (spinForTurn(self, wakeUp)) {
+        case SpinOutcome::Won:
+            record.note(SpinOutcome::Won);
+            return;
+        case SpinOutcome::TimedOut:
+            record.note(SpinOutcome::TimedOut);
+            break;
+        case SpinOutcome::Superseded:
+            break;
+        }
     }
     std::unique_lock lock(m_mutex);
     wakeUp.wait(lock, [&] { return m_running.load(std::memory_order_seq_cst) == self; });
 }
 
-bool Scheduler::spinForTurn(SimThread* self, std::condition_variable& wakeUp) {
-    if (!m_spinAllowed) {
-        return false;
-    }
+SpinOutcome Scheduler::spinForTurn(SimThread* self, std::condition_variable& wakeUp) {
     const void* token = &wakeUp;
     m_spinner.store(token, std::memory_order_seq_cst);
     const auto giveUpAt = std::chrono::steady_clock::now() + kSpinBound;
@@ -292,14 +301,14 @@ bool Scheduler::spinForTurn(SimThread* self, std::condition_variable& wakeUp) {
         for (int i = 0; i < kSpinsPerClockRead; ++i) {
             if (m_running.load(std::memory_order_acquire) == self) {
                 withdrawSpinner(token);
-                return true;
+                return SpinOutcome::Won;
             }
             // Acquire: the newer waiter is the giver of this turn, and its store to m_running
             // must be seen by the look under the lock that follows.
             if (m_spinner.load(std::memory_order_acquire) != token) {
                 // A newer waiter spins now; it is the likelier to be answered soon. The giver of
                 // this thread's turn no longer sees it spinning, so it will wake it.
-                return false;
+                return SpinOutcome::Superseded;
             }
             spinPause();
         }
@@ -307,8 +316,28 @@ bool Scheduler::spinForTurn(SimThread* self, std::condition_variable& wakeUp) {
             // After the withdrawal a giver wakes this thread; a turn given before it was seen
             // by the look at m_running under the lock that follows in awaitTurn.
             withdrawSpinner(token);
-            return false;
+            return SpinOutcome::TimedOut;
         }
+    }
+}
+
+bool SpinRecord::worthSpinning() {
+    if (m_wonShare >= kWorthSpinningShare) {
+        return true;
+    }
+    // Now and then a waiter that stopped spinning tries again, since what it waits for may have
+    // become short.
+    if (++m_turnsWithoutSpin >= kTurnsBetweenTrials) {
+        m_turnsWithoutSpin = 0;
+        return true;
+    }
+    return false;
+}
+
+void SpinRecord::note(SpinOutcome outcome) {
+    m_wonShare -= m_wonShare / kAveragedSpins;
+    if (outcome == SpinOutcome::Won) {
+        m_wonShare += kFullShare / kAveragedSpins;
     }
 }
 

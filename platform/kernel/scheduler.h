@@ -14,6 +14,8 @@
 // CPU to another simulated thread first spins for it for some tens of microseconds (only the latest
 // waiter spins, and only on a host with more than one core), since most turns end sooner than a
 // sleeping host thread can wake; a thread handed the CPU while it spins takes it with no wake-up at all.
+// A thread whose spins mostly time out, because what it waits for takes longer, sleeps at once instead
+// (SpinRecord), and tries a spin again now and then.
 #pragma once
 
 #include <atomic>
@@ -39,6 +41,27 @@ class Process;
 /// Thrown inside a simulated thread to unwind it: by ExitThread, or when its process ends.
 struct ThreadExit {
     DWORD exitCode;
+};
+
+/// How a waiter's spin for the CPU ended.
+enum class SpinOutcome { Won, TimedOut, Superseded };
+
+/// What a waiter learned of its spins: it spins while most of its latest spins won the CPU, since a
+/// spin that times out costs a core for nothing, and tries again now and then when it stopped.
+/// Only the waiter's own host thread reads or writes it.
+class SpinRecord {
+  public:
+    bool worthSpinning();
+    void note(SpinOutcome outcome);
+
+  private:
+    static constexpr unsigned kFullShare = 256;
+    static constexpr unsigned kAveragedSpins = 8;
+    static constexpr unsigned kWorthSpinningShare = kFullShare / 2;
+    static constexpr unsigned kTurnsBetweenTrials = 8;
+    // The share of spins that won, in 1/256, as a moving average over about the last eight.
+    unsigned m_wonShare = kFullShare;
+    unsigned m_turnsWithoutSpin = 0;
 };
 
 class SimThread : public KernelObject {
@@ -71,7 +94,10 @@ class SimThread : public KernelObject {
     std::shared_ptr<Process> m_process;
     std::function<DWORD()> m_body;
     std::thread m_host;
-    std::condition_variable m_wakeUp;
+    // Shared, so that a thread handing this one the CPU can still notify it after this thread ran,
+    // ended and was reaped; a notification nobody waits for is harmless.
+    std::shared_ptr<std::condition_variable> m_wakeUp = std::make_shared<std::condition_variable>();
+    SpinRecord m_spinRecord;
     State m_state = State::Runnable;
     std::function<bool()> m_wakeCondition;
     std::optional<std::uint64_t> m_deadlineMs;
@@ -139,9 +165,9 @@ class Scheduler {
     void handTo(SimThread* next);
     enum class SpinFirst { No, Yes };
     /// Returns once the CPU is the caller's: self for a simulated thread, null for the driver.
-    void awaitTurn(SimThread* self, std::condition_variable& wakeUp, SpinFirst spin);
-    /// The bounded spin of awaitTurn; true when the CPU came within it.
-    bool spinForTurn(SimThread* self, std::condition_variable& wakeUp);
+    void awaitTurn(SimThread* self, std::condition_variable& wakeUp, SpinFirst spin, SpinRecord& record);
+    /// The bounded spin of awaitTurn.
+    SpinOutcome spinForTurn(SimThread* self, std::condition_variable& wakeUp);
     /// Ends this waiter's spin, unless a newer waiter took over.
     void withdrawSpinner(const void* token);
 
@@ -162,6 +188,7 @@ class Scheduler {
     bool m_idleRunOver = false;
     // The waiter allowed to spin (its wake-up condition's address); a newer waiter takes over.
     std::atomic<const void*> m_spinner = nullptr;
+    SpinRecord m_driverSpinRecord;
     bool m_spinAllowed;
     std::vector<std::shared_ptr<SimThread>> m_threads;
     std::size_t m_cursor = 0;
