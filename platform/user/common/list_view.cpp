@@ -9,6 +9,7 @@
 #include "platform/gdi.h"
 #include "platform/host/rect.h"
 #include "user/common/common_support.h"
+#include "user/common/paint_helpers.h"
 
 namespace platform::user {
 namespace {
@@ -26,18 +27,6 @@ void applyColumnFields(ListColumn& column, const LVCOLUMN& source) {
     if (source.mask & LVCF_TEXT) {
         column.text = std::u16string(textView(source.pszText));
     }
-}
-
-int iconWidth(HIMAGELIST images) {
-    int width = 0;
-    int height = 0;
-    return images && ImageList_GetIconSize(images, &width, &height) ? width : 0;
-}
-
-int iconHeight(HIMAGELIST images) {
-    int width = 0;
-    int height = 0;
-    return images && ImageList_GetIconSize(images, &width, &height) ? height : 0;
 }
 
 } // namespace
@@ -67,9 +56,9 @@ void ListView::measure() {
     SelectObject(dc, previous);
     ReleaseDC(m_handle, dc);
     m_textHeight = std::max<int>(metrics.tmHeight, 1);
-    int imageHeight = iconHeight(m_smallImages);
+    int imageHeight = imageSize(m_smallImages).cy;
     if (m_stateImages) {
-        imageHeight = std::max(imageHeight, iconHeight(m_stateImages));
+        imageHeight = std::max(imageHeight, imageSize(m_stateImages).cy);
     } else if (checkBoxes()) {
         imageHeight = std::max(imageHeight, kListCheckBoxSize);
     }
@@ -90,12 +79,14 @@ ListViewMetrics ListView::metrics() const {
     metrics.fullRowSelect = (m_extendedStyle & LVS_EX_FULLROWSELECT) != 0;
     metrics.textHeight = m_textHeight;
     metrics.rowHeight = m_rowHeight;
-    metrics.stateImageWidth = m_stateImages ? iconWidth(m_stateImages) : checkBoxes() ? kListCheckBoxSize : 0;
-    metrics.smallImageWidth = iconWidth(m_smallImages);
+    metrics.stateImageWidth = m_stateImages  ? imageSize(m_stateImages).cx
+                              : checkBoxes() ? kListCheckBoxSize
+                                             : 0;
+    metrics.smallImageWidth = imageSize(m_smallImages).cx;
     metrics.icons = (windowStyle & LVS_TYPEMASK) == LVS_ICON;
     if (m_normalImages) {
-        metrics.iconWidth = iconWidth(m_normalImages);
-        metrics.iconHeight = iconHeight(m_normalImages);
+        metrics.iconWidth = imageSize(m_normalImages).cx;
+        metrics.iconHeight = imageSize(m_normalImages).cy;
     }
     return metrics;
 }

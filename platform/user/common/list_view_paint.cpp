@@ -70,12 +70,7 @@ void ListViewPainter::paintRow(int index) {
         paintStateImage(layout.stateIcon, row.state);
     }
     if (m_look.smallImages && row.image >= 0) {
-        int width = 0;
-        int height = 0;
-        ImageList_GetIconSize(m_look.smallImages, &width, &height);
-        ImageList_Draw(m_look.smallImages, row.image, m_dc, layout.icon.left,
-                       layout.icon.top + (layout.icon.bottom - layout.icon.top - height) / 2,
-                       ILD_TRANSPARENT);
+        drawImageCentred(m_look.smallImages, row.image, m_dc, layout.icon);
     }
     const std::u16string& label = row.text(0);
     RECT labelRect = layout.label;
@@ -148,11 +143,7 @@ void ListViewPainter::paintStateImage(const RECT& rect, UINT state) {
         return;
     }
     if (m_look.stateImages) {
-        int width = 0;
-        int height = 0;
-        ImageList_GetIconSize(m_look.stateImages, &width, &height);
-        ImageList_Draw(m_look.stateImages, image - 1, m_dc, rect.left,
-                       rect.top + (rect.bottom - rect.top - height) / 2, ILD_TRANSPARENT);
+        drawImageCentred(m_look.stateImages, image - 1, m_dc, rect);
         return;
     }
     paintCheckBox(m_dc, rect, image == 2);

@@ -32,4 +32,19 @@ void paintCheckBox(HDC dc, const RECT& rect, bool ticked) {
     }
 }
 
+SIZE imageSize(HIMAGELIST images) {
+    int width = 0;
+    int height = 0;
+    if (!images || !ImageList_GetIconSize(images, &width, &height)) {
+        return SIZE{0, 0};
+    }
+    return SIZE{width, height};
+}
+
+void drawImageCentred(HIMAGELIST images, int index, HDC dc, const RECT& rect) {
+    int height = imageSize(images).cy;
+    ImageList_Draw(images, index, dc, rect.left, rect.top + (rect.bottom - rect.top - height) / 2,
+                   ILD_TRANSPARENT);
+}
+
 } // namespace platform::user

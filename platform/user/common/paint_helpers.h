@@ -2,6 +2,7 @@
 // outlines, fills in system colours and the handset's check box.
 #pragma once
 
+#include "platform/commctrl.h"
 #include "platform/gdi.h"
 
 namespace platform::user {
@@ -34,5 +35,9 @@ void outline(HDC dc, const RECT& rect);
 void fill(HDC dc, const RECT& rect, int colorIndex);
 /// The handset's check box, kCheckBoxSize square, centred down the rectangle at its left edge.
 void paintCheckBox(HDC dc, const RECT& rect, bool ticked);
+/// The size of an image list's images; nothing for no list.
+SIZE imageSize(HIMAGELIST images);
+/// Draws one image of a list at the rectangle's left edge, centred down it.
+void drawImageCentred(HIMAGELIST images, int index, HDC dc, const RECT& rect);
 
 } // namespace platform::user

@@ -169,9 +169,7 @@ int TabControl::textHeight() const {
 }
 
 int TabControl::imageWidth() const {
-    int width = 0;
-    int height = 0;
-    return m_images && ImageList_GetIconSize(m_images, &width, &height) ? width : 0;
+    return imageSize(m_images).cx;
 }
 
 std::vector<RECT> TabControl::tabs() const {
@@ -456,9 +454,8 @@ void TabControl::paintTab(HDC dc, int index, const RECT& tab, int pageEdge) {
     const TabItem& item = m_model.item(index);
     RECT content = tab;
     if (item.image >= 0 && m_images) {
-        int width = 0;
-        int height = 0;
-        ImageList_GetIconSize(m_images, &width, &height);
+        int width = imageSize(m_images).cx;
+        int height = imageSize(m_images).cy;
         SIZE extent{};
         GetTextExtentPoint32(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
         int whole = width + (item.text.empty() ? 0 : kTabImageGap) + extent.cx;

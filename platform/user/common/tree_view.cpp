@@ -17,18 +17,6 @@ namespace {
 
 constexpr UINT kItemInfo = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
 
-int iconWidth(HIMAGELIST images) {
-    int width = 0;
-    int height = 0;
-    return images && ImageList_GetIconSize(images, &width, &height) ? width : 0;
-}
-
-int iconHeight(HIMAGELIST images) {
-    int width = 0;
-    int height = 0;
-    return images && ImageList_GetIconSize(images, &width, &height) ? height : 0;
-}
-
 } // namespace
 
 HTREEITEM handleOf(TreeId id) {
@@ -57,7 +45,7 @@ void TreeView::measure() {
     SelectObject(dc, previous);
     ReleaseDC(m_handle, dc);
     m_textHeight = std::max<int>(metrics.tmHeight, 1);
-    int imageHeight = std::max(iconHeight(m_images), iconHeight(m_stateImages));
+    int imageHeight = std::max(imageSize(m_images).cy, imageSize(m_stateImages).cy);
     if (checkBoxes()) {
         imageHeight = std::max(imageHeight, kCheckBoxSize);
     }
@@ -78,8 +66,8 @@ TreeViewMetrics TreeView::metrics() const {
     metrics.lines = (windowStyle & TVS_HASLINES) != 0;
     metrics.linesAtRoot = (windowStyle & TVS_LINESATROOT) != 0;
     metrics.scrolls = (windowStyle & TVS_NOSCROLL) == 0;
-    metrics.stateImageWidth = m_stateImages ? iconWidth(m_stateImages) : checkBoxes() ? kCheckBoxSize : 0;
-    metrics.imageWidth = iconWidth(m_images);
+    metrics.stateImageWidth = m_stateImages ? imageSize(m_stateImages).cx : checkBoxes() ? kCheckBoxSize : 0;
+    metrics.imageWidth = imageSize(m_images).cx;
     return metrics;
 }
 

@@ -38,22 +38,13 @@ void TreeViewPainter::paintRow(TreeId id) {
     }
     int stateImage = static_cast<int>((node.state & TVIS_STATEIMAGEMASK) >> 12);
     if (stateImage > 0 && m_look.stateImages) {
-        int width = 0;
-        int height = 0;
-        ImageList_GetIconSize(m_look.stateImages, &width, &height);
-        ImageList_Draw(m_look.stateImages, stateImage, m_dc, row.stateIcon.left,
-                       row.stateIcon.top + (row.stateIcon.bottom - row.stateIcon.top - height) / 2,
-                       ILD_TRANSPARENT);
+        drawImageCentred(m_look.stateImages, stateImage, m_dc, row.stateIcon);
     } else if (stateImage > 0 && m_look.checkBoxes) {
         paintCheckBox(m_dc, row.stateIcon, stateImage == 2);
     }
     bool selected = (node.state & TVIS_SELECTED) != 0;
     if (m_look.images) {
-        int width = 0;
-        int height = 0;
-        ImageList_GetIconSize(m_look.images, &width, &height);
-        ImageList_Draw(m_look.images, selected ? node.selectedImage : node.image, m_dc, row.icon.left,
-                       row.icon.top + (row.icon.bottom - row.icon.top - height) / 2, ILD_TRANSPARENT);
+        drawImageCentred(m_look.images, selected ? node.selectedImage : node.image, m_dc, row.icon);
     }
     bool highlight = selected && m_look.showSelection;
     RECT label = row.label;
