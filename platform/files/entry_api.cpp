@@ -149,6 +149,9 @@ BOOL CopyFile(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) 
             return fail(ERROR_ACCESS_DENIED);
         }
     }
+    if (refusesWrites()) {
+        return FALSE;
+    }
     // The copy is made aside and renamed into place, so a failed copy leaves any old target whole.
     fs::path temporary = temporaryBeside(target->host);
     fs::copy_file(source->host, temporary, error);
@@ -182,6 +185,9 @@ BOOL MoveFile(LPCWSTR existingFileName, LPCWSTR newFileName) {
     }
     std::optional<Lookup> target = lookupForCall(newFileName);
     if (!target) {
+        return FALSE;
+    }
+    if (refusesWrites()) {
         return FALSE;
     }
     std::error_code error;

@@ -176,6 +176,11 @@ HANDLE CreateFile(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/, LPSECURIT
         break;
     }
     flags |= (wantsWrite || (flags & O_TRUNC) != 0) ? O_RDWR : O_RDONLY;
+    // A full store refuses before the host is asked, so an existing file is never emptied.
+    bool creates = !exists && (flags & O_CREAT) != 0;
+    if ((wantsWrite || creates || truncates) && refusesWrites()) {
+        return INVALID_HANDLE_VALUE;
+    }
 
     UniqueFd fd(::open(found->host.c_str(), flags, 0666));
     if (fd.get() < 0) {
@@ -232,6 +237,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     }
     if (object->position + bytesToWrite > kMaxPosition) {
         SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    if (bytesToWrite > 0 && refusesWrites()) {
         return FALSE;
     }
     const auto* bytes = static_cast<const char*>(buffer);

@@ -15,6 +15,9 @@
 // copying or deleting files does not move them, and no write is refused for lack of modelled
 // space (a full host disk still fails a write with ERROR_DISK_FULL). The free figure is clamped
 // to the total, and the free space available to the caller equals the free space of the store.
+// The store can be made full (a fault the console injects): while it is, every call that would
+// write (creating, truncating or opening a file for writing, writing, copying, moving) fails with
+// ERROR_DISK_FULL, and reading goes on as before.
 #pragma once
 
 #include <cstdint>
@@ -72,11 +75,14 @@ class DeviceFileSystem {
 
     void setStorage(std::uint64_t totalBytes, std::uint64_t freeBytes);
     StorageFigures storage() const { return m_storage; }
+    void setFull(bool full) { m_full = full; }
+    bool full() const { return m_full; }
 
   private:
     std::filesystem::path m_root;
     std::filesystem::path m_canonicalRoot;
     StorageFigures m_storage{33554432, 16777216};
+    bool m_full = false;
 };
 
 /// The file system the device's calls use; set by the machine at boot, cleared at shutdown.

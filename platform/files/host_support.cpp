@@ -94,6 +94,15 @@ std::optional<Lookup> lookupForCall(LPCWSTR devicePath) {
     return found;
 }
 
+bool refusesWrites() {
+    DeviceFileSystem* fileSystem = currentFileSystem();
+    if (fileSystem && fileSystem->full()) {
+        SetLastError(ERROR_DISK_FULL);
+        return true;
+    }
+    return false;
+}
+
 void traceFiles(std::string_view what, LPCWSTR path, LPCWSTR other) {
     kernel::Kernel* running = kernel::currentKernel();
     if (!running || !running->events().traces(TraceArea::Files)) {

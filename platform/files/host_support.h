@@ -24,6 +24,10 @@ FILETIME fileTimeOf(std::filesystem::file_time_type time);
 /// Resolves a device path for a call, or sets the last error and returns nullopt.
 std::optional<Lookup> lookupForCall(LPCWSTR devicePath);
 
+/// Whether the store is full: then sets the last error to ERROR_DISK_FULL for a call that would
+/// write.
+bool refusesWrites();
+
 /// A files trace line, `files WHAT "PATH"` (and `"OTHER"`), when the files area is traced.
 void traceFiles(std::string_view what, LPCWSTR path, LPCWSTR other = nullptr);
 

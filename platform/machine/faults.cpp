@@ -37,6 +37,7 @@ bool setStorageFull(bool full) {
         return false;
     }
     store->setStorageFull(full);
+    fileSystem->setFull(full);
     StorageFault& fault = storageFault();
     const files::StorageFigures figures = fileSystem->storage();
     if (full) {

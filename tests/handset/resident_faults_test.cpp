@@ -4,9 +4,15 @@
 // fault ends, the program's next cycle or request works again.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "platform/registry.h"
+#include "platform/user.h"
 #include "support/console_run.h"
 #include "support/event_lines.h"
 #include "support/resident_machine.h"
@@ -35,6 +41,32 @@ class ResidentFaults : public ::testing::Test {
         EXPECT_TRUE(testing_support::eventsStartingWith(*m_machine, "messagebox", 0).empty());
         const ScriptRun answer = run("send __NORVPLUS__ WM_NULL\n");
         EXPECT_EQ(answer.status, 0) << answer.err;
+    }
+
+    /// The owner's name and telephone on the Owner page, as the card is made from them.
+    void setOwner(const std::u16string& name, const std::u16string& telephone) {
+        m_machine->execute([&] {
+            BYTE block[640] = {};
+            std::memcpy(block, name.data(), name.size() * sizeof(char16_t));
+            std::memcpy(block + 516, telephone.data(), telephone.size() * sizeof(char16_t));
+            HKEY key = nullptr;
+            RegCreateKeyEx(HKEY_CURRENT_USER, u"ControlPanel\\Owner", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                           &key, nullptr);
+            RegSetValueEx(key, u"Owner", 0, REG_BINARY, block, sizeof(block));
+            RegCloseKey(key);
+        });
+    }
+
+    /// The business card menu's infrared command, as the user picks it.
+    void sendCardByInfrared() {
+        constexpr WPARAM kCardInfrared = 40008;
+        m_machine->post(m_machine->findWindow(u"__NORVPLUS__", std::nullopt), WM_COMMAND, kCardInfrared, 0);
+        m_machine->runFor(1000);
+    }
+
+    std::string deviceFile(const std::string& path) {
+        std::ifstream file(m_folder.path() / "image" / "files" / path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
     testing_support::TemporaryFolder m_folder;
@@ -67,6 +99,26 @@ TEST_F(ResidentFaults, AFullStorageStopsPublicationsSilentlyAndKeepsWhatWasSaved
                                "expect reg HKCU\\Software\\Norv\\NorvPlus Settings present\n"
                                "expect reg HKCU\\Software\\Norv\\NorvPlus fwdProfile dword 255\n");
     EXPECT_EQ(back.status, 0) << back.err;
+}
+
+TEST_F(ResidentFaults, AFullStorageSendsNoCardAndKeepsTheCardFileSentBefore) {
+    setOwner(u"Jane", u"+44 1");
+    sendCardByInfrared();
+    const std::string first = deviceFile("Windows/Jane.vcf");
+    ASSERT_NE(first.find("TEL;WORK;VOICE:+44 1\r\n"), std::string::npos) << first;
+    const std::size_t beamed = testing_support::eventsStartingWith(*m_machine, "beam ", 0).size();
+
+    setOwner(u"Jane", u"+44 2");
+    ASSERT_EQ(run("storage full on\n").status, 0);
+    sendCardByInfrared();
+    EXPECT_EQ(deviceFile("Windows/Jane.vcf"), first);
+    EXPECT_EQ(testing_support::eventsStartingWith(*m_machine, "beam ", 0).size(), beamed);
+    expectSilentAndRunning();
+
+    ASSERT_EQ(run("storage full off\n").status, 0);
+    sendCardByInfrared();
+    EXPECT_NE(deviceFile("Windows/Jane.vcf").find("TEL;WORK;VOICE:+44 2\r\n"), std::string::npos);
+    EXPECT_EQ(testing_support::eventsStartingWith(*m_machine, "beam ", 0).size(), beamed + 1);
 }
 
 TEST_F(ResidentFaults, FailedWritesLoseOnlyTheirOwnCycleAndTheNextOneRepublishes) {

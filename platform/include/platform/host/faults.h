@@ -15,8 +15,9 @@ namespace platform::faults {
 PLATFORM_API bool failRegistryWrites(int count);
 
 /// While full, the registry store refuses every write with ERROR_DISK_FULL, as it does when the
-/// host's disk has no room for it, and the free space of the storage reads 0; turned off, the
-/// free space is what it was before. Returns false when the machine has no store or file system.
+/// host's disk has no room for it, so do the device's file calls that would write (reads go on),
+/// and the free space of the storage reads 0; turned off, the free space is what it was before. Returns false
+/// when the machine has no store or file system.
 PLATFORM_API bool setStorageFull(bool full);
 
 /// While set, starting the program (a device path, or a bare name searched as the create-process
