@@ -147,6 +147,19 @@ TEST_F(ContactTools, TheCardFileHoldsTheOwnerInformationByteForByte) {
              "\r\nADR;WORK;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:;;1 High St=0D=0ATown;;;;;"
              "\r\nEMAIL;PREF;INTERNET:m@x.org" +
              TAIL},
+        // A line break in them would start a property of its own in the card.
+        {"control characters in the telephone",
+         {u"Jane", {}, {}, u"+44\r\n1234", {}, {}},
+         "Jane.vcf",
+         HEAD + "Jane;;;\r\nFN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Jane\r\nTEL;WORK;VOICE:+441234" +
+             TAIL},
+        {"control characters in the e-mail",
+         {u"Jane", {}, {}, {}, u"j@x.org\r\nX-TRICK:\t1", {}},
+         "Jane.vcf",
+         HEAD +
+             "Jane;;;\r\nFN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Jane\r\nEMAIL;PREF;INTERNET:j@x.orgX-"
+             "TRICK:1" +
+             TAIL},
         {"a character outside the 16-bit range and one above 0x800",
          {u"A\U0001F600\u20ac", {}, {}, {}, {}, {}},
          "A\xF0\x9F\x98\x80\xE2\x82\xAC.vcf",
