@@ -14,7 +14,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(tokenizer console rc_script pixel_art registry_import command_line)
+    targets=(tokenizer console rc_script pixel_art registry_import command_line link_file owner_card)
 fi
 scripts/install-packages.sh
 build=${HANDSET_FUZZ_BUILD:-build-fuzz}
