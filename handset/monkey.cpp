@@ -1,22 +1,24 @@
 #include "handset/monkey.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <deque>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "handset/console.h"
 #include "platform/host/resource_counts.h"
+#include "platform/host/utf.h"
 #include "platform/user.h"
 
 namespace handset {
 
 namespace {
 
-constexpr const char16_t* kResidentClass = u"__NORVPLUS__";
 constexpr std::uint64_t kHourMs = std::uint64_t{3600} * 1000;
 constexpr std::uint64_t kAnswerBoundMs = 1000;
 constexpr std::size_t kRecentLines = 24;
@@ -37,6 +39,15 @@ std::string describe(const Counts& counts) {
     return "windows " + std::to_string(counts.windows) + ", handles " +
            std::to_string(counts.resources.kernelHandles) + ", GDI objects " +
            std::to_string(counts.resources.gdiObjects) + ", icons " + std::to_string(counts.resources.icons);
+}
+
+/// Whether two device paths name the same file: the device's names ignore ASCII case.
+bool sameDevicePath(std::u16string_view a, std::u16string_view b) {
+    auto lower = [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 /// The user's random choices; each gives one console line.
@@ -101,10 +112,61 @@ class Monkey {
         if (choice < 82) {
             return "ok";
         }
-        return "wait " + std::to_string(100 + pick(2900));
+        if (choice < 90) {
+            return telephonyLine();
+        }
+        // Fewer waits than other commands, but longer ones: device time passes as fast as before.
+        return "wait " + std::to_string(100 + pick(5400));
     }
 
   private:
+    /// The cellular network and what comes over it.
+    std::string telephonyLine() {
+        static const std::array numbers{"\"+441234567890\"", "\"5551234\"", "\"\"", "\"*21#\"",
+                                        "\"+999999999999999999999999999999\""};
+        static const std::array conditions{"all", "busy", "noanswer", "unavailable"};
+        const std::string number = numbers[pick(numbers.size())];
+        const std::string condition = conditions[pick(conditions.size())];
+        switch (pick(12)) {
+        case 0: {
+            // Registered most of the time, so that forwarding requests go through.
+            static const std::array services{"on", "on", "on", "none", "unavailable", "flight"};
+            return std::string("gsm service ") + services[pick(services.size())];
+        }
+        case 1: {
+            static const std::array operators{"\"Palk Mobile\"", "\"Orbit\" \"ORB\" \"23410\"", "\"\"",
+                                              "\"A very long operator name indeed\""};
+            return std::string("gsm operator ") + operators[pick(operators.size())];
+        }
+        case 2:
+            return "gsm forward set " + condition + ' ' + number;
+        case 3:
+            return pick(2) ? "gsm forward clear " + condition : "gsm forward clear";
+        case 4:
+            return "gsm fail forward " + std::to_string(1 + pick(3));
+        case 5:
+        case 6:
+            return "call incoming " + number;
+        case 7:
+            return "call answer";
+        case 8:
+            return "call end";
+        case 9:
+            return pick(3) ? "messenger signin" : "messenger signout";
+        case 10: {
+            // The messenger must run, with a saved sign-in, before it can sign in.
+            static const std::array steps{"launch \"\\Windows\\instmsgr.exe\"", "messenger credentials on",
+                                          "messenger credentials off"};
+            return steps[pick(steps.size())];
+        }
+        default: {
+            static const std::array texts{"\"hello\"", "\"Meet at 5?\"", "\"\"",
+                                          "\"a rather longer text message that goes on and on for a while\""};
+            return "sms " + number + ' ' + texts[pick(texts.size())];
+        }
+        }
+    }
+
     std::uint64_t pick(std::uint64_t count) { return m_random() % count; }
     std::string point(int width, int height) {
         return std::to_string(pick(static_cast<std::uint64_t>(width))) + ' ' +
@@ -138,31 +200,18 @@ class Session {
         return counts;
     }
 
-    /// Empty when the resident program's window answers within the bound, else what went wrong.
-    std::string checkResidentProgram() {
-        const HWND window = m_machine.findWindow(kResidentClass, std::nullopt);
-        if (window == nullptr) {
-            for (const auto& process : m_machine.endedProcesses()) {
-                if (process.path.ends_with(u"norvplus.exe") && process.exitCode && *process.exitCode != 0) {
-                    return "the resident program ended with exit code " + std::to_string(*process.exitCode);
-                }
+    /// Empty when each watched program's window answers within the bound, else what went wrong.
+    std::string checkPrograms(const std::vector<WatchedProgram>& programs) {
+        for (const WatchedProgram& program : programs) {
+            if (std::string failure = checkProgram(program); !failure.empty()) {
+                return failure;
             }
-            // It ended cleanly (the user chose to end it): the user starts it again.
-            ++m_restarts;
-            run("launch \"\\Windows\\norvplus.exe\"");
-            return {};
-        }
-        const std::uint64_t sentAt = m_machine.uptimeMs();
-        auto answer = m_machine.send(window, WM_NULL, 0, 0);
-        const std::uint64_t tookMs = m_machine.uptimeMs() - sentAt;
-        if ((!answer && m_machine.findWindow(kResidentClass, std::nullopt) == window) ||
-            tookMs > kAnswerBoundMs) {
-            return "hang: the resident program's window did not answer within " +
-                   std::to_string(kAnswerBoundMs) + " ms of device time (took " + std::to_string(tookMs) +
-                   " ms)";
         }
         return {};
     }
+
+    /// Starts a watched program as the user does.
+    void launch(const WatchedProgram& program) { run("launch \"" + platform::toUtf8(program.path) + "\""); }
 
     void printRecent() {
         m_out << "last commands:\n";
@@ -175,6 +224,33 @@ class Session {
     int restarts() const { return m_restarts; }
 
   private:
+    std::string checkProgram(const WatchedProgram& program) {
+        const std::string name = platform::toUtf8(program.path);
+        const HWND window = m_machine.findWindow(program.windowClass, std::nullopt);
+        if (window == nullptr) {
+            for (const auto& process : m_machine.endedProcesses()) {
+                if (sameDevicePath(process.path, program.path) && process.exitCode &&
+                    *process.exitCode != 0) {
+                    return name + " ended with exit code " + std::to_string(*process.exitCode);
+                }
+            }
+            // It ended cleanly (the user chose to end it): the user starts it again.
+            ++m_restarts;
+            launch(program);
+            return {};
+        }
+        const std::uint64_t sentAt = m_machine.uptimeMs();
+        auto answer = m_machine.send(window, WM_NULL, 0, 0);
+        const std::uint64_t tookMs = m_machine.uptimeMs() - sentAt;
+        if ((!answer && m_machine.findWindow(program.windowClass, std::nullopt) == window) ||
+            tookMs > kAnswerBoundMs) {
+            return "hang: the window " + platform::toUtf8(program.windowClass) + " of " + name +
+                   " did not answer within " + std::to_string(kAnswerBoundMs) + " ms of device time (took " +
+                   std::to_string(tookMs) + " ms)";
+        }
+        return {};
+    }
+
     platform::Machine& m_machine;
     std::ostream& m_out;
     std::ostringstream m_discarded;
@@ -207,7 +283,9 @@ int runMonkey(platform::Machine& machine, const MonkeyOptions& options, std::ost
     const auto hostStart = std::chrono::steady_clock::now();
     Session session(machine, out);
     session.run("boot");
-    session.run("launch \"\\Windows\\norvplus.exe\"");
+    for (const WatchedProgram& program : options.programs) {
+        session.launch(program);
+    }
     session.run("wait 11000");
     const Counts start = session.counts();
     out << "start: " << describe(start) << std::endl;
@@ -219,7 +297,7 @@ int runMonkey(platform::Machine& machine, const MonkeyOptions& options, std::ost
     while (failure.empty() && machine.uptimeMs() < endMs) {
         const platform::ScreenImage screen = machine.screenImage();
         session.run(monkey.nextLine(screen.width, screen.height));
-        failure = session.checkResidentProgram();
+        failure = session.checkPrograms(options.programs);
         if (failure.empty() && machine.uptimeMs() >= nextCountMs) {
             nextCountMs += kHourMs;
             const Counts now = session.counts();
@@ -239,7 +317,7 @@ int runMonkey(platform::Machine& machine, const MonkeyOptions& options, std::ost
         std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
     out << "end: " << describe(end) << std::endl;
     out << "monkey: " << session.lines() << " commands, " << session.restarts()
-        << " restarts of the resident program, " << static_cast<double>(machine.uptimeMs()) / kHourMs
+        << " restarts of watched programs, " << static_cast<double>(machine.uptimeMs()) / kHourMs
         << " hours of device time in " << hostSeconds << " s of host time" << std::endl;
     if (!failure.empty()) {
         out << "monkey failed: " << failure << '\n';
