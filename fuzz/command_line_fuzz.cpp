@@ -6,25 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shortcuts/shortcut_list.h"
 #include "shortcuts/shortcut_resolution.h"
-
-// What each deliverable defines for the shortcut code; the splitter uses none of them.
-HICON loadShellSubstituteIcon(bool) {
-    return nullptr;
-}
-HICON loadShortcutIcon(int, bool) {
-    return nullptr;
-}
-HICON getEntryIcon(const WCHAR*, bool) {
-    return nullptr;
-}
-HINSTANCE shortcutResourceInstance() {
-    return nullptr;
-}
-UINT localizedLinkNameString(LocalizedLinkName) {
-    return 0;
-}
 
 namespace {
 

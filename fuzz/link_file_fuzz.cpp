@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,25 +14,7 @@
 #include "fuzz/scratch_folder.h"
 #include "platform/host/machine.h"
 #include "platform/platform.h"
-#include "shortcuts/shortcut_list.h"
 #include "shortcuts/shortcut_resolution.h"
-
-// What each deliverable defines for the shortcut code: no icons of its own.
-HICON loadShellSubstituteIcon(bool) {
-    return nullptr;
-}
-HICON loadShortcutIcon(int, bool) {
-    return nullptr;
-}
-HICON getEntryIcon(const WCHAR*, bool) {
-    return nullptr;
-}
-HINSTANCE shortcutResourceInstance() {
-    return nullptr;
-}
-UINT localizedLinkNameString(LocalizedLinkName) {
-    return 0;
-}
 
 namespace {
 
