@@ -115,11 +115,29 @@ class Monkey {
         if (choice < 90) {
             return telephonyLine();
         }
+        if (choice < 93) {
+            return inputPanelLine();
+        }
         // Fewer waits than other commands, but longer ones: device time passes as fast as before.
-        return "wait " + std::to_string(100 + pick(5400));
+        return "wait " + std::to_string(100 + pick(7700));
     }
 
   private:
+    /// The soft input panel: up, down, and its keys (a name the page shown lacks is a tap that
+    /// missed).
+    std::string inputPanelLine() {
+        static const std::array keys{"a",         "q",     "z",     "m",     "1",   "?",
+                                     "backspace", "enter", "shift", "space", "123", "abc"};
+        switch (pick(4)) {
+        case 0:
+            return "sip up";
+        case 1:
+            return "sip down";
+        default:
+            return std::string("sip tap \"") + keys[pick(keys.size())] + '"';
+        }
+    }
+
     /// The cellular network and what comes over it.
     std::string telephonyLine() {
         static const std::array numbers{"\"+441234567890\"", "\"5551234\"", "\"\"", "\"*21#\"",
