@@ -25,15 +25,16 @@ constexpr std::size_t kRecentLines = 24;
 constexpr std::uint64_t kMegabyte = std::uint64_t{1024} * 1024;
 
 /// What is counted for growth, with how far above its start-up count it may go: a dialog or a
-/// menu open at the moment of counting is fine, a leak of one per action is not.
+/// menu open at the moment of counting is fine, and so is every program the user may open left
+/// open (each keeps a window or two, with their icons); a leak of one per action is not.
 struct Counts {
     std::size_t windows = 0;
     platform::ResourceCounts resources;
 };
-constexpr std::size_t kWindowSlack = 8;
+constexpr std::size_t kWindowSlack = 32;
 constexpr std::size_t kHandleSlack = 64;
 constexpr std::size_t kGdiSlack = 128;
-constexpr std::size_t kIconSlack = 32;
+constexpr std::size_t kIconSlack = 64;
 
 std::string describe(const Counts& counts) {
     return "windows " + std::to_string(counts.windows) + ", handles " +

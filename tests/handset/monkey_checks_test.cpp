@@ -20,9 +20,20 @@ const char16_t* const kFixtureClass = u"MonkeyFixture";
 const char16_t* const kLeakedClass = u"MonkeyFixtureLeak";
 constexpr UINT kCycleTimer = 1;
 constexpr UINT kCycleMs = 2000;
-constexpr int kCyclesBeforeHang = 60; // two minutes of device time
+constexpr int kCyclesBeforeHang = 60;    // two minutes of device time
+constexpr int kCyclesBeforeOpening = 15; // half a minute
 
-enum class Misbehaviour { None, StopsAnswering, LeaksHandle, LeaksGdiObject, LeaksWindow };
+enum class Misbehaviour { None, OpensEveryProgram, StopsAnswering, LeaksHandle, LeaksGdiObject, LeaksWindow };
+
+/// The programs a user may open once each and leave open: each keeps a window or two.
+const char16_t* const kEveryProgram[][2] = {
+    {u"\\Windows\\calc.exe", nullptr},         {u"\\Windows\\fexplore.exe", nullptr},
+    {u"\\Windows\\ctlpnl.exe", nullptr},       {u"\\Windows\\instmsgr.exe", nullptr},
+    {u"\\Windows\\tmail.exe", nullptr},        {u"\\Windows\\poutlook.exe", u"contacts"},
+    {u"\\Windows\\poutlook.exe", u"calendar"}, {u"\\Windows\\poutlook.exe", u"tasks"},
+    {u"\\Windows\\AddRingTone.exe", nullptr},  {u"\\Windows\\BackLight.exe", nullptr},
+    {u"\\Windows\\ButtonLock.exe", nullptr},   {u"\\Windows\\BTSetting.exe", nullptr},
+};
 
 /// What the fixture program does on each cycle; set before the machine starts it.
 Misbehaviour misbehaviour = Misbehaviour::None;
@@ -35,6 +46,19 @@ void cycle() {
     HWND extra =
         CreateWindowEx(0, kLeakedClass, nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     switch (misbehaviour) {
+    case Misbehaviour::OpensEveryProgram:
+        // Once the monkey has taken its counts after start-up.
+        if (cycles == kCyclesBeforeOpening) {
+            for (const auto& program : kEveryProgram) {
+                PROCESS_INFORMATION started{};
+                if (CreateProcess(program[0], program[1], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  nullptr, &started)) {
+                    CloseHandle(started.hThread);
+                    CloseHandle(started.hProcess);
+                }
+            }
+        }
+        break;
     case Misbehaviour::StopsAnswering:
         if (cycles == kCyclesBeforeHang) {
             // Waits for an event no one will set: the window never answers again.
@@ -123,6 +147,12 @@ TEST(MonkeyChecks, AProgramThatUsesAndFreesTheSameThingsEveryCyclePasses) {
     EXPECT_EQ(outcome.status, 0) << outcome.report;
     EXPECT_NE(outcome.report.find("monkey: ok (seed 7)"), std::string::npos) << outcome.report;
     EXPECT_GT(cycles, kCyclesBeforeHang);
+}
+
+TEST(MonkeyChecks, EveryProgramOpenedOnceAndLeftOpenIsNoGrowth) {
+    const Outcome outcome = monkeyWith(Misbehaviour::OpensEveryProgram);
+    EXPECT_EQ(outcome.status, 0) << outcome.report;
+    EXPECT_NE(outcome.report.find("monkey: ok (seed 7)"), std::string::npos) << outcome.report;
 }
 
 struct FaultCase {
