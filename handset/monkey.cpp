@@ -119,11 +119,24 @@ class Monkey {
         if (choice < 93) {
             return inputPanelLine();
         }
+        if (choice < 95) {
+            return controlLine();
+        }
         // Fewer waits than other commands, but longer ones: device time passes as fast as before.
-        return "wait " + std::to_string(100 + pick(7700));
+        return "wait " + std::to_string(100 + pick(11000));
     }
 
   private:
+    /// A control of the foreground window set as the user would: OK, Cancel and the ids the
+    /// dialogs' controls use, with a state, an item, a path or a text (an id the window lacks is
+    /// a tap that missed).
+    std::string controlLine() {
+        static const std::array values{
+            "0", "1", "2", "7", "on", "off", "\"Programs\"", "\"\"", "\"+441234567890\""};
+        const std::uint64_t id = pick(8) == 0 ? 1 + pick(2) : 1000 + pick(80);
+        return "control " + std::to_string(id) + " set " + values[pick(values.size())];
+    }
+
     /// The soft input panel: up, down, and its keys (a name the page shown lacks is a tap that
     /// missed).
     std::string inputPanelLine() {
