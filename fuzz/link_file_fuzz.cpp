@@ -11,27 +11,13 @@
 #include <vector>
 
 #include "device/image.h"
-#include "fuzz/scratch_folder.h"
-#include "platform/host/machine.h"
+#include "fuzz/process_handset.h"
 #include "platform/platform.h"
 #include "shortcuts/shortcut_resolution.h"
 
 namespace {
 
 const std::u16string kEntry = u"Programs\\Fuzz.lnk";
-
-// The booted handset of the fuzzing process. The host thread's own state goes first when the
-// process exits, before any static object, so the machine is left to the process's end (it stays
-// reachable); only its scratch folder is removed.
-struct Handset {
-    std::filesystem::path linkFile;
-    platform::Machine* machine = nullptr;
-};
-
-const fuzzing::ScratchFolder& scratch() {
-    static const fuzzing::ScratchFolder folder("link-file-fuzz");
-    return folder;
-}
 
 // Application index entries a fuzzed link may name: one through another, one naming itself, one
 // with an icon suffix and one too long for the command buffer.
@@ -57,28 +43,16 @@ void registerIndexNames() {
     }
 }
 
-Handset& handset() {
-    static Handset made = [] {
-        const std::filesystem::path image = scratch().path() / "image";
-        if (!device::prepareImage(image)) {
-            std::abort();
-        }
-        Handset fresh;
-        fresh.linkFile = image / "files" / "Windows" / "Start Menu" / "Programs";
-        std::filesystem::create_directories(fresh.linkFile);
-        fresh.linkFile /= "Fuzz.lnk";
-        platform::MachineConfig config;
-        config.imageDir = image;
-        auto booted = platform::Machine::boot(config);
-        if (!booted) {
-            std::abort();
-        }
-        fresh.machine = booted.value().release();
-        device::registerBuiltins(*fresh.machine);
-        fresh.machine->execute(registerIndexNames);
-        return fresh;
+// The handset with its Start Menu's Programs folder, the built-in programs and the index names.
+const fuzzing::ProcessHandset& handset() {
+    static const fuzzing::ProcessHandset& booted = []() -> const fuzzing::ProcessHandset& {
+        const fuzzing::ProcessHandset& made = fuzzing::processHandset("link-file-fuzz");
+        std::filesystem::create_directories(made.image / "files" / "Windows" / "Start Menu" / "Programs");
+        device::registerBuiltins(*made.machine);
+        made.machine->execute(registerIndexNames);
+        return made;
     }();
-    return made;
+    return booted;
 }
 
 void require(bool holds) {
@@ -118,9 +92,11 @@ std::u16string expectedCommand(const std::string& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Handset& device = handset();
+    const fuzzing::ProcessHandset& device = handset();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::ofstream(device.linkFile, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(device.image / "files" / "Windows" / "Start Menu" / "Programs" / "Fuzz.lnk",
+                  std::ios::binary | std::ios::trunc)
+        << bytes;
     // Buffers of exactly their documented sizes, so that any write past them is caught.
     std::vector<WCHAR> command(LINK_COMMAND_UNITS, u'x');
     std::vector<WCHAR> target(LINK_TARGET_UNITS, u'x');

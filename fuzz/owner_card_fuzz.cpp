@@ -6,41 +6,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "device/image.h"
-#include "fuzz/scratch_folder.h"
-#include "platform/host/machine.h"
+#include "fuzz/process_handset.h"
 #include "platform/platform.h"
 #include "service/owner_card.h"
 
 namespace {
 
 constexpr std::size_t kBlockBytes = 640;
-
-// The booted handset of the fuzzing process. The host thread's own state goes first when the
-// process exits, before any static object, so the machine is left to the process's end (it stays
-// reachable); only its scratch folder is removed.
-platform::Machine& machine() {
-    static const fuzzing::ScratchFolder folder("owner-card-fuzz");
-    static platform::Machine* const booted = [] {
-        const auto image = folder.path() / "image";
-        if (!device::prepareImage(image)) {
-            std::abort();
-        }
-        platform::MachineConfig config;
-        config.imageDir = image;
-        auto made = platform::Machine::boot(config);
-        if (!made) {
-            std::abort();
-        }
-        return made.value().release();
-    }();
-    return *booted;
-}
 
 void require(bool holds) {
     if (!holds) {
@@ -169,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(block.data(), data, size < kBlockBytes ? size : kBlockBytes);
     std::vector<BYTE> notes(data + (size < kBlockBytes ? size : kBlockBytes), data + size);
     std::string card;
-    machine().execute([&] {
+    fuzzing::processHandset("owner-card-fuzz").machine->execute([&] {
         HKEY key = nullptr;
         RegCreateKeyEx(HKEY_CURRENT_USER, u"ControlPanel\\Owner", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                        &key, nullptr);
