@@ -1,6 +1,7 @@
 // What of the screen each window may draw on, as the window system hands it to GDI's window
-// contexts: the window's rectangle cut to its ancestors', less the shown top-level windows above
-// its own top-level window and its own visible children. And what text GDI draws into windows:
+// contexts: the window's rectangle cut to its ancestors', less the shown siblings above it and
+// above each of its ancestors, the shown top-level windows above its own top-level window and its
+// own visible children. And what text GDI draws into windows:
 // a top-level window with neither caption nor text of its own (a tip, a popup) says nothing to a
 // reader of the window list, so the text it draws is written to the event log as
 // `drawn CLASS "TEXT"`.
@@ -54,11 +55,24 @@ bool regionOf(HWND handle, gdi::WindowRegion& region) {
         return true;
     }
     region.bounds = own;
+    // Every window clips its siblings: a child, and each of its ancestors in turn, leaves out the
+    // shown siblings above it in the order (earlier in its parent's list of children).
     for (Window* w = window; w && w->isChild();) {
-        w = manager->find(w->parent);
-        if (w) {
-            region.bounds = intersect(region.bounds, screenRectOf(w->handle));
+        Window* parent = manager->find(w->parent);
+        if (!parent) {
+            break;
         }
+        for (HWND sibling : parent->children) {
+            if (sibling == w->handle) {
+                break;
+            }
+            Window* s = manager->find(sibling);
+            if (s && s->visible()) {
+                region.covered.push_back(screenRectOf(sibling));
+            }
+        }
+        region.bounds = intersect(region.bounds, screenRectOf(parent->handle));
+        w = parent;
     }
     HWND top = manager->topLevelOf(handle);
     for (HWND above : manager->zOrder()) {

@@ -168,6 +168,38 @@ TEST_F(GdiWindowTest, AWindowContextLeavesOutTheWindowsAboveAndItsChildrenAndSta
     });
 }
 
+// Overlapping children of one parent: the one created first lies above, and a sibling below it
+// (or a child of that sibling) cannot draw over it, whatever order they paint in.
+TEST_F(GdiWindowTest, AChildLeavesOutTheShownSiblingsAboveItAndAboveItsAncestors) {
+    run([] {
+        registerClass(u"White", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        registerClass(u"Info", reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1));
+        HWND parent = popup(u"White", u"parent", 0, 0, 200, 200);
+        auto child = [](HWND owner, const char16_t* name, DWORD visible, int x, int y, int size) {
+            return CreateWindowEx(0, u"Info", name, WS_CHILD | visible, x, y, size, size, owner, nullptr,
+                                  nullptr, nullptr);
+        };
+        HWND top = child(parent, u"top", WS_VISIBLE, 10, 10, 40);
+        HWND hidden = child(parent, u"hidden", 0, 90, 30, 15);
+        HWND lower = child(parent, u"lower", WS_VISIBLE, 30, 30, 80);
+        HWND inner = child(lower, u"inner", WS_VISIBLE, 10, 0, 30);
+        pump();
+
+        // The lower sibling paints last, after the screen turned, say: the top one stays whole.
+        fillClient(top, RGB(0, 0, 255));
+        fillClient(lower, kRed);
+        EXPECT_EQ(screenAt(35, 35), 0x0000FFu); // the top sibling where they overlap
+        EXPECT_EQ(screenAt(35, 55), kRedPixel);
+        EXPECT_EQ(screenAt(95, 35), kRedPixel); // a hidden sibling covers nothing
+        // The lower sibling's own child is cut by its parent's siblings too.
+        fillClient(inner, RGB(0, 255, 0));
+        EXPECT_EQ(screenAt(45, 45), 0x0000FFu);
+        EXPECT_EQ(screenAt(60, 55), 0x00FF00u);
+        DestroyWindow(parent);
+        (void)hidden;
+    });
+}
+
 TEST_F(GdiWindowTest, UncoveredAreasArePaintedAgainParentsBeforeChildren) {
     run([] {
         registerClass(u"Info", reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1));
