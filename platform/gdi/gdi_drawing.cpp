@@ -204,6 +204,42 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     return 1;
 }
 
+BOOL DrawFocusRect(HDC dc, const RECT* rect) {
+    DrawTarget target = drawTarget(dc);
+    if (!target || !rect) {
+        if (target) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+        }
+        return FALSE;
+    }
+    RECT area = toSurface(target, normalized(rect->left, rect->top, rect->right, rect->bottom));
+    if (isEmpty(area)) {
+        return TRUE;
+    }
+    auto invertDot = [&](int x, int y) {
+        if (((x - area.left) + (y - area.top)) % 2 != 0) {
+            return;
+        }
+        if (std::uint32_t* p = target.pixelAt(x, y)) {
+            *p = ~*p & 0xFFFFFF;
+        }
+    };
+    // Each pixel of the outline once, even when the rectangle is one pixel high or wide.
+    for (int x = area.left; x < area.right; ++x) {
+        invertDot(x, area.top);
+        if (area.bottom - 1 > area.top) {
+            invertDot(x, area.bottom - 1);
+        }
+    }
+    for (int y = area.top + 1; y < area.bottom - 1; ++y) {
+        invertDot(area.left, y);
+        if (area.right - 1 > area.left) {
+            invertDot(area.right - 1, y);
+        }
+    }
+    return TRUE;
+}
+
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     DrawTarget target = drawTarget(dc);
     if (!target) {

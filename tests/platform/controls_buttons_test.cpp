@@ -244,10 +244,83 @@ TEST_F(ButtonsTest, ATapGivesAButtonOrCheckBoxTheFocusWhichItShows) {
     tap(box, 5, 10);
     machine->execute([&] { EXPECT_EQ(GetFocus(), box); });
     EXPECT_EQ(markPixels(), 0);
+    // The check box's mark is what changes on the screen as the focus comes back to it: a dotted
+    // outline a pixel clear of the label, and nothing else.
+    focus(control(5));
+    platform::ScreenImage unfocused = machine->screenImage();
+    focus(box);
+    platform::ScreenImage focused = machine->screenImage();
     RECT boxRect = screenRect(box);
-    RECT underLabel{boxRect.left + 20, boxRect.bottom - 1, boxRect.right - 1, boxRect.bottom};
-    platform::ScreenImage image = machine->screenImage();
-    EXPECT_GE(countPixels(image, underLabel, isDark), 10);
+    RECT changed{boxRect.right, boxRect.bottom, boxRect.left, boxRect.top};
+    auto differs = [&](int x, int y) {
+        std::size_t at = static_cast<std::size_t>(y * focused.width + x);
+        return focused.pixels[at] != unfocused.pixels[at];
+    };
+    for (int y = boxRect.top; y < boxRect.bottom; ++y) {
+        for (int x = boxRect.left; x < boxRect.right; ++x) {
+            if (differs(x, y)) {
+                changed = RECT{std::min(changed.left, x), std::min(changed.top, y),
+                               std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)};
+            }
+        }
+    }
+    SIZE label{};
+    machine->execute([&] {
+        HDC dc = GetDC(box);
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(box, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32(dc, u"Vibrate", 7, &label);
+        ReleaseDC(box, dc);
+    });
+    ASSERT_LT(changed.left, changed.right);
+    EXPECT_GT(changed.left, boxRect.left + 11); // right of the box
+    EXPECT_NEAR(changed.right - changed.left, label.cx + 2, 2);
+    EXPECT_NEAR(changed.bottom - changed.top, label.cy + 2, 2);
+    EXPECT_LT(changed.right, boxRect.right - 20); // not to the button's right edge
+    for (int y = changed.top; y < changed.bottom; ++y) {
+        for (int x = changed.left; x < changed.right; ++x) {
+            bool outline =
+                y == changed.top || y == changed.bottom - 1 || x == changed.left || x == changed.right - 1;
+            if (!outline) {
+                ASSERT_FALSE(differs(x, y)) << "inside the mark at " << x << "," << y;
+            } else if (differs(x, y)) {
+                // Dotted: never two changed pixels side by side along an edge.
+                bool alongTop = (y == changed.top || y == changed.bottom - 1) && x + 1 < changed.right;
+                EXPECT_FALSE(alongTop && differs(x + 1, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+// The focus mark inverts every other pixel of its outline, so the same call again takes it away,
+// on any background, and a rectangle one pixel high is one row of dots.
+TEST_F(ButtonsTest, AFocusRectangleDrawnTwiceLeavesNothing) {
+    start([](HWND) {});
+    HWND host = g_host;
+    machine->execute([&] {
+        HDC dc = GetDC(host);
+        RECT band{0, 0, 80, 40};
+        HBRUSH brush = CreateSolidBrush(RGB(10, 200, 30));
+        FillRect(dc, &band, brush);
+        DeleteObject(brush);
+        for (RECT mark : {RECT{5, 5, 45, 20}, RECT{5, 30, 45, 31}, RECT{50, 5, 51, 30}}) {
+            std::vector<COLORREF> before;
+            for (int x = mark.left; x < mark.right; ++x) {
+                before.push_back(GetPixel(dc, x, mark.top));
+            }
+            EXPECT_TRUE(DrawFocusRect(dc, &mark));
+            EXPECT_EQ(GetPixel(dc, mark.left, mark.top), RGB(245, 55, 225));
+            if (mark.right - mark.left > 1) {
+                EXPECT_EQ(GetPixel(dc, mark.left + 1, mark.top), RGB(10, 200, 30));
+            }
+            EXPECT_TRUE(DrawFocusRect(dc, &mark));
+            for (int x = mark.left; x < mark.right; ++x) {
+                EXPECT_EQ(GetPixel(dc, x, mark.top), before[static_cast<std::size_t>(x - mark.left)]);
+            }
+            EXPECT_EQ(GetPixel(dc, mark.left, mark.bottom - 1), RGB(10, 200, 30));
+        }
+        EXPECT_FALSE(DrawFocusRect(dc, nullptr));
+        ReleaseDC(host, dc);
+    });
 }
 
 // A message box is drawn as the handset draws one: a caption bar with the title across its top,

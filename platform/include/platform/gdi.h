@@ -230,6 +230,9 @@ PLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count);
 PLATFORM_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 PLATFORM_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 PLATFORM_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+/// The focus mark: every other pixel of the rectangle's outline inverted, starting at its top left
+/// corner, so that drawing the same rectangle again takes the mark away.
+PLATFORM_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
 
 // Bitmaps and blits.
 PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);

@@ -75,10 +75,12 @@ void setPushed(HWND handle, ButtonState& state, bool pushed) {
     }
 }
 
-void drawText(HDC dc, HWND handle, ButtonState& state, RECT area, UINT horizontal) {
+/// Draws the button's text in the area and returns where the text stands: the box the focus
+/// mark goes around.
+RECT drawText(HDC dc, HWND handle, ButtonState& state, RECT area, UINT horizontal) {
     Window* window = windowManager().find(handle);
     if (!window) {
-        return;
+        return RECT{area.left, area.top, area.left, area.top};
     }
     DWORD style = window->style;
     UINT format = (style & BS_MULTILINE) ? DT_WORDBREAK : (DT_SINGLELINE | DT_VCENTER);
@@ -93,16 +95,41 @@ void drawText(HDC dc, HWND handle, ButtonState& state, RECT area, UINT horizonta
     format |= horizontal;
     HGDIOBJ oldFont = SelectObject(dc, fontOf(state));
     SetBkMode(dc, TRANSPARENT);
-    if ((style & BS_MULTILINE) && (style & BS_VCENTER) != BS_TOP) {
+    const WCHAR* text = window->text.c_str();
+    int length = static_cast<int>(window->text.size());
+    RECT measure = area;
+    DrawText(dc, text, length, &measure, format | DT_CALCRECT);
+    int width = std::min(measure.right - measure.left, area.right - area.left);
+    int height = std::min(measure.bottom - measure.top, area.bottom - area.top);
+    bool centred = !(style & BS_MULTILINE) || (style & BS_VCENTER) != BS_TOP;
+    if ((style & BS_MULTILINE) && centred) {
         // Wrapped text sits in the middle of the button as a block, or at its top with BS_TOP.
-        RECT measure = area;
-        int height = DrawText(dc, window->text.c_str(), static_cast<int>(window->text.size()), &measure,
-                              format | DT_CALCRECT);
-        int top = area.top + std::max(0, (area.bottom - area.top - height) / 2);
-        area.top = top;
+        area.top += std::max(0, (area.bottom - area.top - height) / 2);
     }
-    DrawText(dc, window->text.c_str(), static_cast<int>(window->text.size()), &area, format);
+    DrawText(dc, text, length, &area, format);
     SelectObject(dc, oldFont);
+    RECT placed{area.left, area.top, area.left + width, area.top + height};
+    if (horizontal == DT_CENTER) {
+        placed.left += (area.right - area.left - width) / 2;
+    } else if (horizontal == DT_RIGHT) {
+        placed.left = area.right - width;
+    }
+    placed.right = placed.left + width;
+    if (!(style & BS_MULTILINE)) {
+        placed.top += (area.bottom - area.top - height) / 2;
+        placed.bottom = placed.top + height;
+    }
+    return placed;
+}
+
+/// The focus mark around the text, a pixel clear of it, kept inside the button.
+void drawTextFocus(HDC dc, const RECT& text, const RECT& client) {
+    if (isEmpty(text)) {
+        return;
+    }
+    RECT mark{text.left - 1, text.top - 1, text.right + 1, text.bottom + 1};
+    mark = intersect(mark, client);
+    DrawFocusRect(dc, &mark);
 }
 
 void drawCheckMark(HDC dc, const RECT& box, COLORREF colour) {
@@ -151,15 +178,6 @@ struct ButtonPaint {
     COLORREF text;
 };
 
-/// The focus mark: a dashed line through the points.
-void drawFocusLine(HDC dc, const POINT* points, int count) {
-    HPEN pen = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    Polyline(dc, points, count);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-}
-
 void paintPushButton(const ButtonPaint& p) {
     COLORREF text = p.text;
     if (p.state.pushed) {
@@ -178,12 +196,7 @@ void paintPushButton(const ButtonPaint& p) {
         // The focus shows as a dotted rectangle just inside the frame.
         RECT mark = p.client;
         inset(mark, isDefault ? 3 : 2);
-        POINT ring[5] = {{mark.left, mark.top},
-                         {mark.right - 1, mark.top},
-                         {mark.right - 1, mark.bottom - 1},
-                         {mark.left, mark.bottom - 1},
-                         {mark.left, mark.top}};
-        drawFocusLine(p.dc, ring, 5);
+        DrawFocusRect(p.dc, &mark);
     }
 }
 
@@ -227,7 +240,7 @@ void drawRadioBox(const ButtonPaint& p, const RECT& box, COLORREF mark) {
     drawRadio(p.dc, box, p.state.check == BST_CHECKED, mark);
 }
 
-/// A box (or a ring) beside a label, with the focus shown under the label.
+/// A box (or a ring) beside a label, with the focus shown around the label.
 void paintBoxed(const ButtonPaint& p, void (*drawBox)(const ButtonPaint&, const RECT&, COLORREF)) {
     FillRect(p.dc, &p.client, p.brush);
     int top = (p.client.bottom - kBoxSize) / 2;
@@ -242,11 +255,9 @@ void paintBoxed(const ButtonPaint& p, void (*drawBox)(const ButtonPaint&, const 
     drawBox(p, box, p.disabled ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
     SetTextColor(p.dc, p.text);
     RECT area{p.client.left + kBoxSize + 4, p.client.top, p.client.right, p.client.bottom};
-    drawText(p.dc, p.handle, p.state, area, DT_LEFT);
+    RECT text = drawText(p.dc, p.handle, p.state, area, DT_LEFT);
     if (p.state.focused) {
-        // The focus shows as a dotted line under the label.
-        POINT line[2] = {{area.left, p.client.bottom - 1}, {p.client.right - 1, p.client.bottom - 1}};
-        drawFocusLine(p.dc, line, 2);
+        drawTextFocus(p.dc, text, p.client);
     }
 }
 
