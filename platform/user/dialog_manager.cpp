@@ -243,6 +243,17 @@ HWND firstTabStop(HWND dialog) {
     return nullptr;
 }
 
+/// The control that had the focus last, while it is still the dialog's and can take it (the page
+/// it was on may have been hidden meanwhile); else the fallback.
+HWND focusToRestore(HWND dialog, const DialogState& state, HWND fallback) {
+    Window* saved = state.savedFocus ? windowManager().find(state.savedFocus) : nullptr;
+    if (saved && windowManager().isAncestor(dialog, state.savedFocus) && IsWindowVisible(state.savedFocus) &&
+        canTakeFocus(*saved)) {
+        return state.savedFocus;
+    }
+    return fallback;
+}
+
 void focusDialogControl(HWND dialog, HWND control) {
     if (!control) {
         return;
@@ -424,9 +435,7 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
             // A control the dialog focused itself (in WM_INITDIALOG, before any focus was saved)
             // keeps the focus.
             HWND current = focusedControl(dialog);
-            HWND focus = state->savedFocus && windowManager().isAncestor(dialog, state->savedFocus)
-                             ? state->savedFocus
-                             : (current ? current : firstTabStop(dialog));
+            HWND focus = focusToRestore(dialog, *state, current ? current : firstTabStop(dialog));
             if (focus) {
                 SetFocus(focus);
             }
@@ -434,9 +443,7 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_SETFOCUS:
         if (state) {
-            HWND focus = state->savedFocus && windowManager().isAncestor(dialog, state->savedFocus)
-                             ? state->savedFocus
-                             : firstTabStop(dialog);
+            HWND focus = focusToRestore(dialog, *state, firstTabStop(dialog));
             if (focus) {
                 SetFocus(focus);
             }

@@ -24,6 +24,7 @@ int g_ownerTicks = 0;
 bool g_pocketPc = false;
 RECT g_rectAfterInit{};
 RECT g_rectAfterBar{};
+bool g_nestOn101 = false; // the Edit button opens a second dialog over the first
 
 LRESULT ownerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER) {
@@ -56,7 +57,13 @@ INT_PTR testDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         g_trace.push_back("command " + std::to_string(LOWORD(wParam)) + " code " +
                           std::to_string(HIWORD(wParam)) + " owner " +
                           (IsWindowEnabled(g_owner) ? "enabled" : "disabled"));
-        if (LOWORD(wParam) == IDCANCEL) {
+        if (LOWORD(wParam) == 101 && g_nestOn101) {
+            g_nestOn101 = false;
+            HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(dialog, GWL_HINSTANCE));
+            g_trace.push_back("nested " + std::to_string(DialogBoxParam(instance, MAKEINTRESOURCE(200),
+                                                                        dialog, testDialog, 5)));
+            g_dialog = dialog;
+        } else if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, 42);
         } else if (wParam == 0x10000001) {
             EndDialog(dialog, 7);
@@ -90,6 +97,7 @@ class DialogManagerTest : public ::testing::Test {
         g_dialog = nullptr;
         g_ownerTicks = 0;
         g_pocketPc = false;
+        g_nestOn101 = false;
         machine->registerBuiltin(u"\\Windows\\dlgtest.exe", dialogProgram,
                                  std::span<const std::uint8_t>(DialogResources, DialogResources_size));
     }
@@ -127,6 +135,34 @@ TEST_F(DialogManagerTest, ControlsArePlacedInDialogUnitsAndTheFirstTabStopTakesT
     EXPECT_EQ(g_trace.at(0), "init 77 candidate 103");
     EXPECT_EQ(focusId(), 103);
     EXPECT_EQ(machine->foregroundWindow(), g_dialog);
+}
+
+// A dialog opened over another and closed gives the focus back to the control that had it when
+// the second one opened; a control that is hidden by then gives way to the first tab stop.
+TEST_F(DialogManagerTest, TheFocusComesBackToItsControlAfterANestedDialog) {
+    start();
+    HWND outer = g_dialog;
+    g_nestOn101 = true;
+    machine->key(VK_TAB);
+    ASSERT_EQ(focusId(), 101);
+    machine->key(VK_RETURN);
+    machine->runFor(50);
+    ASSERT_NE(g_dialog, outer);
+    EXPECT_EQ(focusId(), 103); // the nested dialog's own first tab stop
+    machine->key(VK_ESCAPE);
+    machine->runFor(50);
+    ASSERT_EQ(g_trace.back(), "nested 42");
+    EXPECT_EQ(machine->foregroundWindow(), outer);
+    EXPECT_EQ(focusId(), 101);
+
+    // Again, with the control hidden while the nested dialog was open.
+    g_nestOn101 = true;
+    machine->key(VK_RETURN);
+    machine->runFor(50);
+    machine->execute([&] { ShowWindow(GetDlgItem(outer, 101), SW_HIDE); });
+    machine->key(VK_ESCAPE);
+    machine->runFor(50);
+    EXPECT_EQ(focusId(), 103);
 }
 
 TEST_F(DialogManagerTest, EnterEscapeTabAndTheModalLoopWithItsOwner) {
