@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "device/programs/contacts.h"
 #include "device/programs/program_support.h"
@@ -128,6 +129,31 @@ void showMessageMenu(HWND window, HMENU popup) {
                    window, nullptr);
 }
 
+/// Where the message window's controls stand in a client area of that size.
+RECT senderPlace(const RECT& client) {
+    return RECT{8, 4, client.right - 8, 22};
+}
+RECT textPlace(const RECT& client) {
+    return RECT{8, 28, client.right - 8, client.bottom - kButtonHeight - 4};
+}
+RECT menuButtonPlace(const RECT& client) {
+    return RECT{4, client.bottom - kButtonHeight, 64, client.bottom};
+}
+
+/// Puts the controls where the client area, as it is now, has them.
+void placeMessageControls(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    for (auto [id, place] :
+         {std::pair{kSenderControlId, senderPlace(client)}, std::pair{kTextControlId, textPlace(client)},
+          std::pair{kMenuButtonId, menuButtonPlace(client)}}) {
+        if (HWND control = GetDlgItem(window, id)) {
+            MoveWindow(control, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                       TRUE);
+        }
+    }
+}
+
 LRESULT messageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MessageState* state = stateOf<MessageState>(window);
     if (!state) {
@@ -150,6 +176,12 @@ LRESULT messageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_SETTINGCHANGE:
+        followScreenTurn(window);
+        break;
+    case WM_SIZE:
+        placeMessageControls(window);
+        break;
     case WM_DESTROY: {
         std::unique_ptr<MessageState> ended = detachState<MessageState>(window);
         DestroyMenu(ended->popup);
@@ -192,12 +224,9 @@ void openMessageWindow(HINSTANCE instance, const TextMessage& shown) {
     SetWindowLongPtr(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&messageProcedure));
     RECT client{};
     GetClientRect(window, &client);
-    createChild(window, u"Static", sender.c_str(), SS_LEFT, RECT{8, 4, client.right - 8, 22},
-                kSenderControlId);
-    createChild(window, u"Static", shown.text.c_str(), SS_LEFT,
-                RECT{8, 28, client.right - 8, client.bottom - kButtonHeight - 4}, kTextControlId);
-    createChild(window, u"Button", u"Menu", BS_PUSHBUTTON,
-                RECT{4, client.bottom - kButtonHeight, 64, client.bottom}, kMenuButtonId);
+    createChild(window, u"Static", sender.c_str(), SS_LEFT, senderPlace(client), kSenderControlId);
+    createChild(window, u"Static", shown.text.c_str(), SS_LEFT, textPlace(client), kTextControlId);
+    createChild(window, u"Button", u"Menu", BS_PUSHBUTTON, menuButtonPlace(client), kMenuButtonId);
     SetForegroundWindow(window);
     UpdateWindow(window);
 }

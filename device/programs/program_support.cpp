@@ -75,6 +75,29 @@ HWND createWorkAreaWindow(HINSTANCE instance, LPCWSTR className, LPCWSTR title, 
                           area.bottom - area.top, nullptr, nullptr, instance, nullptr);
 }
 
+namespace {
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
+bool followScreenTurn(HWND window) {
+    RECT now{};
+    if (GetParent(window) != nullptr || !GetWindowRect(window, &now)) {
+        return false;
+    }
+    // The screen as it was is the one turned back: its width is the new height.
+    RECT before = platform::host::workAreaOf(GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CXSCREEN));
+    RECT after = workArea();
+    if (!sameRect(now, before) || sameRect(now, after)) {
+        return false;
+    }
+    return MoveWindow(window, after.left, after.top, after.right - after.left, after.bottom - after.top,
+                      TRUE) != FALSE;
+}
+
 int runProgram(HINSTANCE instance, const ProgramWindow& program) {
     if (bringExistingForward(program.className)) {
         return 0;

@@ -75,6 +75,11 @@ RECT workArea();
 /// A window of that class, title and style covering the working area; null when it cannot be made.
 HWND createWorkAreaWindow(HINSTANCE instance, LPCWSTR className, LPCWSTR title, DWORD style);
 
+/// When the screen has turned (WM_SETTINGCHANGE), a program's top-level window that filled the
+/// work area of the screen as it was fills the new one, and gets WM_SIZE; other windows stay as
+/// they are. True when the window was moved.
+bool followScreenTurn(HWND window);
+
 /// One WM_PAINT between BeginPaint and EndPaint, with the window's client rectangle at hand.
 using PaintSession = platform::PaintScope;
 
@@ -87,6 +92,7 @@ enum class OnDestroy { EndProgram, KeepRunning };
 /// - WM_PAINT calls the record's paint(PaintSession&);
 /// - every other message goes to the record's onMessage(window, message, wParam, lParam), which
 ///   returns nothing for the messages it leaves to DefWindowProc;
+/// - WM_SETTINGCHANGE first lets a window that fills the work area follow a turn of the screen;
 /// - WM_DESTROY frees the record and, for a program's main window, ends the program.
 /// Before WM_CREATE and after WM_DESTROY messages go to DefWindowProc.
 template <typename Record, OnDestroy onDestroy = OnDestroy::EndProgram>
@@ -110,6 +116,9 @@ LRESULT programProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         return 0;
     default:
+        if (message == WM_SETTINGCHANGE) {
+            followScreenTurn(window);
+        }
         if (record) {
             if (std::optional<LRESULT> result = record->onMessage(window, message, wParam, lParam)) {
                 return *result;
