@@ -42,6 +42,7 @@ struct PopupTracker {
     std::vector<MenuLevel> levels;
     bool done = false;
     UINT chosen = 0;
+    SIZE screen{}; // the screen the menu was laid out on
 };
 
 // One menu is tracked at a time on the device's single CPU.
@@ -375,6 +376,15 @@ LRESULT popupMenuProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         return DefWindowProc(handle, message, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
+    case WM_SETTINGCHANGE:
+        // The screen turned under the menu, which no longer fits where it was laid out: it closes
+        // as a tap outside would close it. Other setting changes (the input panel) leave it open.
+        if (known && (tracker->screen.cx != windowManager().screenWidth() ||
+                      tracker->screen.cy != windowManager().screenHeight())) {
+            tracker->chosen = 0;
+            tracker->done = true;
+        }
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
@@ -433,6 +443,7 @@ UINT_PTR track(HMENU menu, UINT flags, int x, int y, HWND owner) {
     PopupTracker tracker;
     tracker.owner = owner;
     tracker.flags = flags;
+    tracker.screen = SIZE{windowManager().screenWidth(), windowManager().screenHeight()};
     ActiveTracker active(tracker);
     // The owner sees the menu before it is shown, so that it can enable, gray or check its items.
     SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));

@@ -158,6 +158,23 @@ TEST_F(PopupMenuTest, WithoutReturnCmdTheOwnerGetsTheCommandAndADismissalSendsNo
     EXPECT_EQ(g_notes, (std::vector<std::string>{"initmenupopup", "result 0"}));
 }
 
+// A menu laid out for the screen as it was closes when the screen turns, choosing nothing, as a
+// tap outside it would; the input panel going up or down leaves it open.
+TEST_F(PopupMenuTest, TurningTheScreenClosesAnOpenMenuWithNothingChosen) {
+    open(TPM_RETURNCMD, 120, 300);
+    machine->execute([] {
+        HWND menu = FindWindow(u"PopupMenu", nullptr);
+        SendMessage(menu, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
+    });
+    machine->runUntilIdle();
+    EXPECT_NE(machine->findWindow(u"PopupMenu", std::nullopt), nullptr);
+    ASSERT_TRUE(machine->rotate(90).ok());
+    machine->runUntilIdle();
+    EXPECT_EQ(machine->findWindow(u"PopupMenu", std::nullopt), nullptr);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"initmenupopup", "result 0"}));
+    ASSERT_TRUE(machine->rotate(0).ok());
+}
+
 TEST_F(PopupMenuTest, ASubmenuOpensBesideItsItemAndItsItemsAreChosenAsAnyOther) {
     open(TPM_RETURNCMD, 10, 10);
     RECT parent = menuRect();
