@@ -6,6 +6,7 @@
 #include "kernel/machine_context.h"
 #include "platform/host/rect.h"
 #include "user/activation.h"
+#include "user/popup_menu.h"
 #include "user/window_manager.h"
 #include "user/window_scroll.h"
 
@@ -54,6 +55,9 @@ LPARAM clientPoint(HWND window, POINT screenPoint) {
 
 HWND keyTarget() {
     WindowManager& manager = windowManager();
+    if (HWND menu = openPopupMenuWindow()) {
+        return menu;
+    }
     if (HWND focus = manager.focus()) {
         return focus;
     }

@@ -515,6 +515,14 @@ std::vector<OpenMenuItem> openPopupMenuItems() {
     return items;
 }
 
+HWND openPopupMenuWindow() {
+    PopupTracker* tracker = activeTracker();
+    if (!tracker || tracker->done || tracker->levels.empty()) {
+        return nullptr;
+    }
+    return tracker->levels.front().window;
+}
+
 std::optional<OpenMenuItem> findOpenPopupMenuItem(std::u16string_view text) {
     std::u16string wanted = withoutPrefixes(text);
     for (const OpenMenuItem& item : openPopupMenuItems()) {

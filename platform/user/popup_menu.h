@@ -17,5 +17,8 @@ class WindowManager;
 /// The window class of an open menu's window.
 inline constexpr const char16_t* kPopupMenuClass = u"PopupMenu";
 void registerPopupMenuClass(WindowManager& manager);
+/// The window of the open menu's first level, or null when no menu is open: while a menu is open
+/// the keys are its own, whichever window has the focus.
+HWND openPopupMenuWindow();
 
 } // namespace platform::user
