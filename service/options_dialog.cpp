@@ -339,7 +339,12 @@ void onSize(HWND dialog) {
 
     RECT list = windowRect(applicationList(dialog));
     int listY = turned ? alarm.top - (a + 2) - 27 : alarm.top - 27;
-    int listHeight = turned ? client.bottom - list.top - 20 : client.bottom - list.top - 48;
+    // The height runs from the screen top the list is given, not the one it had: measured from
+    // the old top, a turn and back would leave the list reaching over "Use Large Icons".
+    POINT origin = {0, 0};
+    ClientToScreen(dialog, &origin);
+    int listTop = listY + origin.y;
+    int listHeight = turned ? client.bottom - listTop - 20 : client.bottom - listTop - 48;
     moveControl(dialog, IDC_APPLICATION_LIST, 8, listY, screenWidth - list.left - 8, listHeight);
 
     RECT largeIcons = windowRect(control(dialog, IDC_LARGE_ICONS));
