@@ -17,8 +17,9 @@ thread_local SimThread* t_current = nullptr;
 // How long a waiter spins for the CPU before it sleeps. Most turns of a simulated thread (a message
 // answered, a status cycle's registry work, the idle step that follows) end well within this, and
 // a sleeping host thread costs a kernel wake-up on each side that takes longer, in host CPU as well
-// as in wall time, than the spin it saves on a loaded machine. Only the latest waiter spins, so the
-// device never holds more than two cores, and only while its spins mostly win (SpinRecord).
+// as in wall time, than the spin it saves on a loaded machine. Only the latest few waiters spin
+// (kSpinSlots), so the device holds a bounded number of cores, and only while their spins mostly
+// win (SpinRecord).
 constexpr auto kSpinBound = std::chrono::microseconds(50);
 // Spin iterations between two looks at the host clock.
 constexpr int kSpinsPerClockRead = 32;
@@ -265,8 +266,10 @@ void Scheduler::handTo(SimThread* next) {
     // that it stopped and wakes it. Nothing of next but its condition variable is touched after the
     // store, since next may run, end and be reaped as soon as it sees its turn.
     m_running.store(next, std::memory_order_seq_cst);
-    if (m_spinner.load(std::memory_order_seq_cst) == token) {
-        return;
+    for (const auto& spinner : m_spinners) {
+        if (spinner.load(std::memory_order_seq_cst) == token) {
+            return;
+        }
     }
     // A sleeping waiter looks at m_running under the lock and sleeps in the same step, so once the
     // lock was taken after the store, the notification cannot be missed. It is made after the
@@ -295,17 +298,20 @@ void Scheduler::awaitTurn(SimThread* self, std::condition_variable& wakeUp, Spin
 
 SpinOutcome Scheduler::spinForTurn(SimThread* self, std::condition_variable& wakeUp) {
     const void* token = &wakeUp;
-    m_spinner.store(token, std::memory_order_seq_cst);
+    std::atomic<const void*>& slot =
+        m_spinners[m_nextSpinSlot.fetch_add(1, std::memory_order_relaxed) % kSpinSlots];
+    slot.store(token, std::memory_order_seq_cst);
     const auto giveUpAt = std::chrono::steady_clock::now() + kSpinBound;
     for (;;) {
         for (int i = 0; i < kSpinsPerClockRead; ++i) {
             if (m_running.load(std::memory_order_acquire) == self) {
-                withdrawSpinner(token);
+                withdrawSpinner(slot, token);
                 return SpinOutcome::Won;
             }
-            // Acquire: the newer waiter is the giver of this turn, and its store to m_running
-            // must be seen by the look under the lock that follows.
-            if (m_spinner.load(std::memory_order_acquire) != token) {
+            // Sequentially consistent: a giver that saw this waiter in its slot did so before the
+            // newer waiter took the slot over, so its store to m_running is seen by the look
+            // under the lock that follows.
+            if (slot.load(std::memory_order_seq_cst) != token) {
                 // A newer waiter spins now; it is the likelier to be answered soon. The giver of
                 // this thread's turn no longer sees it spinning, so it will wake it.
                 return SpinOutcome::Superseded;
@@ -315,7 +321,7 @@ SpinOutcome Scheduler::spinForTurn(SimThread* self, std::condition_variable& wak
         if (std::chrono::steady_clock::now() >= giveUpAt) {
             // After the withdrawal a giver wakes this thread; a turn given before it was seen
             // by the look at m_running under the lock that follows in awaitTurn.
-            withdrawSpinner(token);
+            withdrawSpinner(slot, token);
             return SpinOutcome::TimedOut;
         }
     }
@@ -341,9 +347,9 @@ void SpinRecord::note(SpinOutcome outcome) {
     }
 }
 
-void Scheduler::withdrawSpinner(const void* token) {
+void Scheduler::withdrawSpinner(std::atomic<const void*>& slot, const void* token) {
     const void* expected = token;
-    m_spinner.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst);
+    slot.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst);
 }
 
 void Scheduler::checkKilled(SimThread& self) {

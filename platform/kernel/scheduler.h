@@ -12,12 +12,13 @@
 // picking, so the driver sleeps until the wait is over. The pick is the same round-robin the
 // driver would make, so the order of threads does not depend on who makes it. A thread that handed the
 // CPU to another simulated thread first spins for it for some tens of microseconds (only the latest
-// waiter spins, and only on a host with more than one core), since most turns end sooner than a
+// few waiters spin, and only on a host with more than one core), since most turns end sooner than a
 // sleeping host thread can wake; a thread handed the CPU while it spins takes it with no wake-up at all.
 // A thread whose spins mostly time out, because what it waits for takes longer, sleeps at once instead
 // (SpinRecord), and tries a spin again now and then.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -168,8 +169,8 @@ class Scheduler {
     void awaitTurn(SimThread* self, std::condition_variable& wakeUp, SpinFirst spin, SpinRecord& record);
     /// The bounded spin of awaitTurn.
     SpinOutcome spinForTurn(SimThread* self, std::condition_variable& wakeUp);
-    /// Ends this waiter's spin, unless a newer waiter took over.
-    void withdrawSpinner(const void* token);
+    /// Ends this waiter's spin, unless a newer waiter took over its slot.
+    void withdrawSpinner(std::atomic<const void*>& slot, const void* token);
 
     ClockMode m_mode;
     MachineContext& m_context;
@@ -186,8 +187,13 @@ class Scheduler {
     };
     std::optional<IdleRun> m_idleRun;
     bool m_idleRunOver = false;
-    // The waiter allowed to spin (its wake-up condition's address); a newer waiter takes over.
-    std::atomic<const void*> m_spinner = nullptr;
+    // The waiters allowed to spin (their wake-up conditions' addresses). A new waiter takes the
+    // slots in turn, so when all are taken it ends the oldest one's spin. Four covers the threads
+    // of a status cycle with the shell and the Today screen (the taskbar, the Today screen, the
+    // resident program and the phone), each of which hands the CPU on within a turn or two.
+    static constexpr std::size_t kSpinSlots = 4;
+    std::array<std::atomic<const void*>, kSpinSlots> m_spinners{};
+    std::atomic<std::size_t> m_nextSpinSlot = 0;
     SpinRecord m_driverSpinRecord;
     bool m_spinAllowed;
     std::vector<std::shared_ptr<SimThread>> m_threads;
