@@ -62,6 +62,8 @@ constexpr auto kMaxGroupAge = std::chrono::milliseconds(100);
 constexpr int kCheckpointPages = 1000;
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
+/// Values kept between reads before the store starts again with none.
+constexpr std::size_t kMaxKnownValues = 4096;
 // Each page written to the journal carries a frame header of this size.
 constexpr std::uint64_t kJournalFrameHeaderBytes = 24;
 // What one write may cost on the disk at the most, in pages: the value's table and index pages and
@@ -608,10 +610,17 @@ LONG RegistryStore::endWrite(LONG result) {
 
 void RegistryStore::forgetKnownKeys() {
     m_knownChildren.clear();
+    m_knownValues.clear();
     ++m_keyGeneration;
 }
 
 int RegistryStore::apply(const GroupWrite& write) {
+    // Whatever the write's outcome, the value is read from the file again next time.
+    if (write.kind == GroupWrite::Kind::SetValue || write.kind == GroupWrite::Kind::DeleteValue) {
+        m_knownValues.erase(ChildName{write.key, write.foldedName});
+    } else if (write.kind == GroupWrite::Kind::DeleteSubtree) {
+        m_knownValues.clear();
+    }
     switch (write.kind) {
     case GroupWrite::Kind::InsertKey:
         return m_insertKeyWithId.reset()
@@ -823,8 +832,32 @@ LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, Value& value)
     if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
         return status;
     }
-    foldInto(name, m_foldedName);
-    return readValue(m_findValue.reset().bind(1, id).bind(2, m_foldedName), ERROR_FILE_NOT_FOUND, value);
+    if (!m_exclusive) {
+        foldInto(name, m_foldedName);
+        return readValue(m_findValue.reset().bind(1, id).bind(2, m_foldedName), ERROR_FILE_NOT_FOUND, value);
+    }
+    ChildName& lookup = m_childLookup;
+    lookup.parent = id;
+    foldInto(name, lookup.foldedName);
+    if (auto known = m_knownValues.find(lookup); known != m_knownValues.end()) {
+        if (!known->second) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+        value.name = known->second->name;
+        value.type = known->second->type;
+        value.data.assign(known->second->data.begin(), known->second->data.end());
+        return ERROR_SUCCESS;
+    }
+    LONG status =
+        readValue(m_findValue.reset().bind(1, id).bind(2, lookup.foldedName), ERROR_FILE_NOT_FOUND, value);
+    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) {
+        if (m_knownValues.size() >= kMaxKnownValues) {
+            // Names looked up once each (an enumeration by guesses) must not grow it for ever.
+            m_knownValues.clear();
+        }
+        m_knownValues.emplace(lookup, status == ERROR_SUCCESS ? std::optional<Value>(value) : std::nullopt);
+    }
+    return status;
 }
 
 LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {

@@ -168,7 +168,7 @@ class RegistryStore {
     LONG openGroup();
     bool hasRoomFor(std::size_t payloadBytes);
     void readFreeSpace();
-    /// Forgets every id and check kept between calls (after a rollback or a key deletion).
+    /// Forgets every id, value and check kept between calls (after a rollback or a key deletion).
     void forgetKnownKeys();
     int apply(const GroupWrite& write);
     LONG record(GroupWrite write);
@@ -191,6 +191,9 @@ class RegistryStore {
     bool m_exclusive = false;
     /// Child key ids by parent and folded name, misses too; kept only while the file is ours alone.
     std::unordered_map<ChildName, std::optional<KeyId>, ChildNameHash> m_knownChildren;
+    /// Values by key id and folded name as last read or found missing, kept only while the file
+    /// is ours alone; a write drops the value's entry, a key deletion or a rollback drops them all.
+    std::unordered_map<ChildName, std::optional<Value>, ChildNameHash> m_knownValues;
     /// Room reused by every look-up of a child or a value name, so a look-up allocates nothing.
     ChildName m_childLookup{};
     std::string m_foldedName;

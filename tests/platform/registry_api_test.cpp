@@ -1,6 +1,7 @@
 // The registry calls on a store in a temporary folder: buffer sizes, names, enumeration, handles.
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,64 @@ TEST_F(RegistryHandles, DeleteKeyRemovesTheWholeSubtreeOnly) {
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Norv"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, u""), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+class RegistryReadsAfterWrites : public RegistryTest {};
+
+struct ChangeCase {
+    const char* what;
+    // Changes the store after BTRY (80) was read and MEM was found missing, through key.
+    std::function<void(HKEY key, platform::RegistryStore& store)> change;
+    DWORD expectedBattery; // 0xDEADBEEF: not there
+    DWORD expectedMemory;
+};
+
+// A value read once is read again from what the store holds after every kind of change: each case
+// reads both values first, so that they are known, then changes the store and reads them again.
+TEST_F(RegistryReadsAfterWrites, EveryChangeIsSeenByTheNextRead) {
+    const std::vector<ChangeCase> cases = {
+        {"a new value written under another case", [](HKEY key, auto&) { setDword(key, u"btry", 20); }, 20,
+         0xDEADBEEF},
+        {"a missing value written", [](HKEY key, auto&) { setDword(key, u"MEM", 7); }, 80, 7},
+        {"a value deleted", [](HKEY key, auto&) { RegDeleteValue(key, u"BTRY"); }, 0xDEADBEEF, 0xDEADBEEF},
+        {"a write that fails",
+         [](HKEY key, platform::RegistryStore& store) {
+             store.failNextWrites(1);
+             EXPECT_EQ(setDword(key, u"BTRY", 20), ERROR_CANTWRITE);
+         },
+         80, 0xDEADBEEF},
+        {"a write refused for want of room",
+         [](HKEY key, platform::RegistryStore& store) {
+             store.setStorageFull(true);
+             EXPECT_EQ(setDword(key, u"MEM", 7), ERROR_DISK_FULL);
+             store.setStorageFull(false);
+         },
+         80, 0xDEADBEEF},
+        {"the key deleted and made again with other values",
+         [](HKEY, auto&) {
+             RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Norv");
+             HKEY again = create(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
+             setDword(again, u"MEM", 9);
+             RegCloseKey(again);
+         },
+         0xDEADBEEF, 9},
+        {"the group committed", [](HKEY, platform::RegistryStore& store) { store.flush(); }, 80, 0xDEADBEEF},
+    };
+    for (const ChangeCase& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Norv");
+        HKEY key = create(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus");
+        ASSERT_EQ(setDword(key, u"BTRY", 80), ERROR_SUCCESS);
+        ASSERT_EQ(readDword(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", u"BTRY"), 80u);
+        ASSERT_EQ(readDword(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", u"MEM"), 0xDEADBEEFu);
+        entry.change(key, store());
+        EXPECT_EQ(readDword(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", u"BTRY"), entry.expectedBattery);
+        EXPECT_EQ(readDword(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", u"MEM"), entry.expectedMemory);
+        RegCloseKey(key);
+    }
+    // And what was read is what the file holds, seen afresh after a reopen.
+    reopen();
+    EXPECT_EQ(readDword(HKEY_CURRENT_USER, u"Software\\Norv\\NorvPlus", u"BTRY"), 80u);
 }
 
 TEST_F(RegistryHandles, CallsFailCleanlyWithoutACurrentStore) {
