@@ -401,6 +401,11 @@ std::shared_ptr<FreeTypeFace> FontEngine::openFaceLocked(const std::string& file
 std::shared_ptr<SizedFont> FontEngine::font(const FontRequest& request) {
     std::lock_guard lock(m_mutex);
     bool bold = request.weight >= kBoldWeight;
+    std::string requestKey = folderList() + "|" + std::to_string(request.height) + "|" + (bold ? "b" : "") +
+                             "|" + (request.rendering == Rendering::Monochrome ? "m" : "a");
+    if (auto given = m_requests.find(requestKey); given != m_requests.end()) {
+        return given->second;
+    }
     std::shared_ptr<FreeTypeFace> face = openFaceLocked(bold ? kBoldFile : kRegularFile);
     bool syntheticBold = false;
     bool widenStrokes = false;
@@ -434,6 +439,7 @@ std::shared_ptr<SizedFont> FontEngine::font(const FontRequest& request) {
                       (syntheticBold ? "s" : "") + (bold ? "b" : "") + (widenStrokes ? "w" : "") + "|" +
                       (request.rendering == Rendering::Monochrome ? "m" : "a") + "|" + folderList();
     if (auto found = m_fonts.find(key); found != m_fonts.end()) {
+        m_requests.emplace(std::move(requestKey), found->second);
         return found->second;
     }
     // Weights are reported as the face's own: bold or normal.
@@ -443,6 +449,7 @@ std::shared_ptr<SizedFont> FontEngine::font(const FontRequest& request) {
         font->widenStrokes(emPx * 64 * kWidenedStrokePercent / 100);
     }
     m_fonts.emplace(key, font);
+    m_requests.emplace(std::move(requestKey), font);
     return font;
 }
 

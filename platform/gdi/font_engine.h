@@ -173,6 +173,9 @@ class FontEngine {
     std::unordered_map<std::string, std::optional<std::filesystem::path>> m_paths;
     std::unordered_map<std::string, std::shared_ptr<FreeTypeFace>> m_faces;
     std::unordered_map<std::string, std::shared_ptr<SizedFont>> m_fonts;
+    // The font each request was given, by the folder list and the parts of the request that choose
+    // it, so that a program making the same font on every paint costs one look-up.
+    std::unordered_map<std::string, std::shared_ptr<SizedFont>> m_requests;
     std::unordered_map<std::string, bool> m_reported;
 };
 
