@@ -12,6 +12,10 @@
 // boxes then say (all calls to one number, or the checked conditions; nothing checked cancels all
 // forwarding), through the telephony interface.
 //
+// Without a command line the control panel opens its Settings window (class "CplSettings"): the
+// pages listed by name, in as many columns as the screen's height needs; a tap on a name starts the
+// control panel on that page. The Settings window follows the screen as it turns.
+//
 // A page that is already open is brought forward instead of opened twice; a command line that
 // names no known page opens nothing.
 #include <algorithm>
@@ -62,22 +66,23 @@ constexpr int kForwardRowHeight = 20;
 struct Page {
     int number;
     const char16_t* title;
-    const char16_t* text; // the page's one line of content
+    const char16_t* text;        // the page's one line of content
+    const char16_t* commandLine; // what starts the control panel on the page
 };
 
 // Pages of the control panel's main module that the device offers.
 constexpr std::array kPages{
-    Page{2, u"Owner Information", u"Name, company, address, telephone and e-mail."},
-    Page{3, u"Power", u"Main battery and external power."},
-    Page{4, u"Memory", u"Storage and program memory."},
-    Page{7, u"Screen", u"Alignment, text size and orientation."},
-    Page{10, u"Remove Programs", u"Programs in storage memory."},
-    Page{13, u"Today", u"Items shown on the Today screen."},
-    Page{15, u"Beam", u"Receive all incoming beams."},
-    Page{16, u"Clock & Alarms", u"Home time zone and time."},
-    Page{18, u"Regional Settings", u"Region, number and date formats."},
-    Page{19, u"Connections", u"Internet, work and modem connections."},
-    Page{20, u"Phone", u"Call forwarding."},
+    Page{2, u"Owner Information", u"Name, company, address, telephone and e-mail.", u"cplmain.cpl,2"},
+    Page{3, u"Power", u"Main battery and external power.", u"cplmain.cpl,3"},
+    Page{4, u"Memory", u"Storage and program memory.", u"cplmain.cpl,4"},
+    Page{7, u"Screen", u"Alignment, text size and orientation.", u"cplmain.cpl,7"},
+    Page{10, u"Remove Programs", u"Programs in storage memory.", u"cplmain.cpl,10,0"},
+    Page{13, u"Today", u"Items shown on the Today screen.", u"cplmain.cpl,13,0"},
+    Page{15, u"Beam", u"Receive all incoming beams.", u"cplmain.cpl,15,0"},
+    Page{16, u"Clock & Alarms", u"Home time zone and time.", u"cplmain.cpl,16,1"},
+    Page{18, u"Regional Settings", u"Region, number and date formats.", u"cplmain.cpl,18"},
+    Page{19, u"Connections", u"Internet, work and modem connections.", u"cplmain.cpl,19,0"},
+    Page{20, u"Phone", u"Call forwarding.", u"cplmain.cpl,20,1"},
 };
 
 constexpr std::array<const char16_t*, 3> kClockTabs{u"Time", u"Alarms", u"More"};
@@ -411,9 +416,89 @@ HWND openPage(HINSTANCE instance, const Page& page) {
     return window;
 }
 
+/// The Settings window: the pages by name, a tap on one starts it.
+class SettingsList {
+  public:
+    explicit SettingsList(HWND) {}
+
+    void paint(const PaintSession& paint) const {
+        HDC dc = paint.dc();
+        const RECT& client = paint.client();
+        fillColor(dc, client, GetSysColor(COLOR_WINDOW));
+        HFONT bold = createFont(12, FW_BOLD);
+        drawTextLine(dc, u"Settings", RECT{8, 4, client.right - 8, 22}, bold, RGB(0, 0, 156),
+                     DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DeleteObject(bold);
+        fillColor(dc, RECT{0, 23, client.right, 24}, GetSysColor(COLOR_BTNTEXT));
+        HFONT normal = createFont(11, FW_NORMAL);
+        for (std::size_t i = 0; i < kPages.size(); ++i) {
+            RECT row = rowRect(client, i);
+            drawTextLine(dc, kPages[i].title, RECT{row.left + 8, row.top, row.right - 4, row.bottom}, normal,
+                         GetSysColor(COLOR_WINDOWTEXT), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        }
+        DeleteObject(normal);
+    }
+
+    std::optional<LRESULT> onMessage(HWND window, UINT message, WPARAM, LPARAM lParam) {
+        switch (message) {
+        case WM_LBUTTONDOWN:
+            onTap(window, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            return 0;
+        case WM_SIZE:
+            InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        default:
+            return std::nullopt;
+        }
+    }
+
+  private:
+    static constexpr int kFirstRowTop = 28;
+    static constexpr int kRowHeight = 20;
+
+    /// Where the i-th page's name goes: down the first column, then the next ones.
+    static RECT rowRect(const RECT& client, std::size_t i) {
+        int index = static_cast<int>(i);
+        int perColumn = std::max(1, (client.bottom - kFirstRowTop) / kRowHeight);
+        int count = static_cast<int>(kPages.size());
+        int columns = (count + perColumn - 1) / perColumn;
+        int width = client.right / columns;
+        int column = index / perColumn;
+        int top = kFirstRowTop + (index % perColumn) * kRowHeight;
+        return RECT{column * width, top, (column + 1) * width, top + kRowHeight};
+    }
+
+    static void onTap(HWND window, POINT at) {
+        RECT client{};
+        GetClientRect(window, &client);
+        for (std::size_t i = 0; i < kPages.size(); ++i) {
+            RECT row = rowRect(client, i);
+            if (at.x >= row.left && at.x < row.right && at.y >= row.top && at.y < row.bottom) {
+                startPage(kPages[i]);
+                return;
+            }
+        }
+    }
+
+    static void startPage(const Page& page) {
+        PROCESS_INFORMATION started{};
+        if (CreateProcess(kControlPanelProgram, page.commandLine, nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, nullptr, &started)) {
+            CloseHandle(started.hThread);
+            CloseHandle(started.hProcess);
+        }
+    }
+};
+
+constexpr const char16_t* kSettingsClass = u"CplSettings";
+
 } // namespace
 
 int controlPanelMain(HINSTANCE instance, LPCWSTR commandLine) {
+    if (!commandLine || commandLine[0] == 0) {
+        return runProgram(instance,
+                          ProgramWindow{kSettingsClass, u"Settings", programProcedure<SettingsList>});
+    }
     std::optional<int> number = pageNumber(commandLine ? platform::view(commandLine) : std::u16string_view());
     const Page* page = number ? findPage(*number) : nullptr;
     if (!page) {

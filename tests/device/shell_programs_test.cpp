@@ -120,13 +120,8 @@ TEST_F(ProgramsTest, ThePagesOpenByNumberAndAnUnknownPageOpensNothing) {
         const char16_t* title; // null: nothing opens
     };
     const Case cases[] = {
-        {u"cplmain.cpl,3", u"Power"},
-        {u"cplmain.cpl,4", u"Memory"},
-        {u"cplmain.cpl,20,1", u"Phone"},
-        {u"cplmain.cpl,99", nullptr},
-        {u"", nullptr},
-        {u"other.cpl,3", nullptr},
-        {u"cplmain.cpl,3x", nullptr},
+        {u"cplmain.cpl,3", u"Power"}, {u"cplmain.cpl,4", u"Memory"}, {u"cplmain.cpl,20,1", u"Phone"},
+        {u"cplmain.cpl,99", nullptr}, {u"other.cpl,3", nullptr},     {u"cplmain.cpl,3x", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::toUtf8(c.commandLine));
@@ -140,6 +135,47 @@ TEST_F(ProgramsTest, ThePagesOpenByNumberAndAnUnknownPageOpensNothing) {
         }
     }
     EXPECT_EQ(runningCount(*machine, u"\\Windows\\ctlpnl.exe"), 3u);
+}
+
+TEST_F(ProgramsTest, WithoutACommandLineTheSettingsWindowListsThePagesAndATapOpensOne) {
+    std::size_t dialogsBefore = windowCount(*machine, u"Dialog");
+    start(u"\\Windows\\ctlpnl.exe");
+    HWND settings = machine->findWindow(u"CplSettings", u"Settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(machine->foregroundWindow(), settings);
+    EXPECT_EQ(windowCount(*machine, u"Dialog"), dialogsBefore);
+
+    // The names run down from 28 pixels below the window's top, 20 pixels a row; in landscape
+    // they need a second column.
+    struct Case {
+        int angle;
+        int x;
+        int row;
+        const char16_t* title;
+    };
+    const Case cases[] = {
+        {0, 40, 0, u"Owner Information"}, {0, 40, 4, u"Remove Programs"},    {0, 40, 9, u"Connections"},
+        {90, 40, 4, u"Remove Programs"},  {90, 40, 8, u"Regional Settings"}, {90, 200, 0, u"Connections"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::toUtf8(c.title));
+        ASSERT_TRUE(machine->rotate(c.angle).ok());
+        machine->runFor(300);
+        machine->execute([&] { SetForegroundWindow(settings); });
+        RECT place{};
+        machine->execute([&] { GetWindowRect(settings, &place); });
+        int y = place.top + 28 + c.row * 20 + 10;
+        machine->stylus(platform::StylusAction::Down, c.x, y);
+        machine->stylus(platform::StylusAction::Up, c.x, y);
+        machine->runFor(300);
+        HWND page = machine->findWindow(u"Dialog", std::u16string_view(c.title));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(machine->foregroundWindow(), page);
+        ASSERT_TRUE(machine->post(page, WM_CLOSE, 0, 0));
+        machine->runFor(300);
+        EXPECT_EQ(machine->findWindow(u"Dialog", std::u16string_view(c.title)), nullptr);
+    }
+    EXPECT_EQ(runningCount(*machine, u"\\Windows\\ctlpnl.exe"), 1u);
 }
 
 TEST_F(ProgramsTest, ASecondStartBringsTheRunningProgramForwardAndEnds) {
