@@ -1,7 +1,8 @@
 // The control panel: "\Windows\ctlpnl.exe" opens the settings page its command line names, as
 // "cplmain.cpl,PAGE[,TAB]". Each page is a top-level window of the system's dialog class titled
 // with the page's name. The clock page carries a tab strip (control 40640) along its bottom whose
-// tabs switch between the clock and the alarms; the strip's window text is the chosen tab.
+// tabs switch between the clock and the alarms; the strip's window text is the chosen tab. The
+// pages follow the screen as it turns.
 //
 // The Owner page ("cplmain.cpl,2") edits the owner information (owner_page.h); ok keeps it.
 // Remove Programs ("cplmain.cpl,10,0") removes installed packages (remove_programs_page.h).
@@ -339,6 +340,16 @@ LRESULT pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_SETTINGCHANGE:
+        followScreenTurn(window);
+        break;
+    case WM_SIZE:
+        // The clock page's tab strip stays along the bottom, across the page.
+        if (HWND tabs = GetDlgItem(window, kClockTabsControlId)) {
+            MoveWindow(tabs, 0, HIWORD(lParam) - kClockTabsHeight, LOWORD(lParam), kClockTabsHeight, TRUE);
+        }
+        InvalidateRect(window, nullptr, TRUE);
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:

@@ -331,6 +331,9 @@ LRESULT phoneDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_CLOSE:
         ShowWindow(window, SW_HIDE);
         return 0;
+    case WM_SETTINGCHANGE:
+        followScreenTurn(window);
+        break;
     case WM_PAINT: {
         PaintSession paint(window);
         fillColor(paint.dc(), paint.client(), GetSysColor(COLOR_WINDOW));

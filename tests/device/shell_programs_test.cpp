@@ -178,6 +178,48 @@ TEST_F(ProgramsTest, WithoutACommandLineTheSettingsWindowListsThePagesAndATapOpe
     EXPECT_EQ(runningCount(*machine, u"\\Windows\\ctlpnl.exe"), 1u);
 }
 
+TEST_F(ProgramsTest, ThePagesAndThePhoneDialogFollowTheScreenAsItTurns) {
+    start(u"\\Windows\\ctlpnl.exe", u"cplmain.cpl,4");
+    start(u"\\Windows\\ctlpnl.exe", u"cplmain.cpl,16,1");
+    HWND clock = machine->findWindow(u"Dialog", u"Clock & Alarms");
+    ASSERT_NE(clock, nullptr);
+    auto dialogRects = [&] {
+        std::vector<RECT> rects;
+        for (const auto& info : machine->topLevelWindows()) {
+            if (info.className == u"Dialog") {
+                rects.push_back(info.rect);
+            }
+        }
+        return rects;
+    };
+    // The phone's hidden dialog, the memory page and the clock page.
+    ASSERT_EQ(dialogRects().size(), 3u);
+    struct Case {
+        int angle;
+        RECT area;
+    };
+    const Case cases[] = {{90, {0, 26, 320, 240}}, {0, {0, 26, 240, 320}}, {90, {0, 26, 320, 240}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        ASSERT_TRUE(machine->rotate(c.angle).ok());
+        machine->runFor(300);
+        for (const RECT& rect : dialogRects()) {
+            EXPECT_EQ(rect.left, c.area.left);
+            EXPECT_EQ(rect.top, c.area.top);
+            EXPECT_EQ(rect.right, c.area.right);
+            EXPECT_EQ(rect.bottom, c.area.bottom);
+        }
+        RECT page{};
+        RECT strip{};
+        machine->execute([&] {
+            GetWindowRect(clock, &page);
+            GetWindowRect(GetDlgItem(clock, device::programs::kClockTabsControlId), &strip);
+        });
+        EXPECT_EQ(strip.right, page.right);
+        EXPECT_EQ(strip.bottom, page.bottom);
+    }
+}
+
 TEST_F(ProgramsTest, ASecondStartBringsTheRunningProgramForwardAndEnds) {
     struct Case {
         const char16_t* program;
