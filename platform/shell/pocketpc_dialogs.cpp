@@ -36,6 +36,17 @@ void fitFullScreen(HWND dialog, const DialogState& state) {
                  bottom - shell::kTaskbarHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+/// A dialog the shell sized to the screen that has not followed the turned screen's width itself
+/// takes the turned screen's size (and WM_SIZE with it); a move of the input panel is left to the
+/// dialog.
+void refitTurnedDialog(HWND dialog, WPARAM setting) {
+    Window* window = windowManager().find(dialog);
+    if (setting != SPI_SETSIPINFO && window && window->dialog &&
+        window->rect.right - window->rect.left != windowManager().screenWidth()) {
+        fitFullScreen(dialog, *window->dialog);
+    }
+}
+
 void placeMenuBar(HWND bar) {
     WindowManager& manager = windowManager();
     SetWindowPos(bar, nullptr, 0, manager.screenHeight() - shell::kMenuBarHeight, manager.screenWidth(),
@@ -137,6 +148,9 @@ BOOL SHInitDialog(PSHINITDLGINFO info) {
         shell::setInputPanel(false);
     }
     if (info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
+        if (window->dialog) {
+            window->dialog->followScreenTurn = refitTurnedDialog;
+        }
         DialogState fallback;
         fallback.pocketPcFlags = info->dwFlags;
         fitFullScreen(info->hDlg, window->dialog ? *window->dialog : fallback);

@@ -25,7 +25,7 @@ bool answersDirectly(UINT message) {
     return message == WM_INITDIALOG || (message >= 0x0132 && message <= WM_CTLCOLORSTATIC);
 }
 
-LRESULT dialogClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT dialogProcedureAnswer(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = windowManager().find(handle);
     DialogState* dialog = window ? window->dialog.get() : nullptr;
     if (dialog && dialog->procedure) {
@@ -44,6 +44,19 @@ LRESULT dialogClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lP
         }
     }
     return defaultDialogProcessing(handle, message, wParam, lParam);
+}
+
+LRESULT dialogClassProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT answer = dialogProcedureAnswer(handle, message, wParam, lParam);
+    if (message == WM_SETTINGCHANGE) {
+        // The shell fits the dialogs it sized to the screen that has turned, once their procedure
+        // has had its say.
+        Window* window = windowManager().find(handle);
+        if (window && window->dialog && window->dialog->followScreenTurn) {
+            window->dialog->followScreenTurn(handle, wParam);
+        }
+    }
+    return answer;
 }
 
 // A message box: a frame, a caption bar with the title, the icon of its MB_ICON* flag left of the

@@ -42,6 +42,9 @@ struct DialogState {
     HWND savedFocus = nullptr; // the control that had the focus when the dialog lost activation
     DWORD pocketPcFlags = 0;   // the SHInitDialog flags the dialog was made with
     HWND menuBar = nullptr;    // its SHCreateMenuBar bar, if any
+    // Set by the shell for the dialogs it sizes to the screen: called with each WM_SETTINGCHANGE's
+    // wParam after the dialog's procedure had it, to fit the dialog to a turned screen.
+    void (*followScreenTurn)(HWND dialog, WPARAM setting) = nullptr;
 };
 
 /// Per-window state of a system control class, attached at creation and freed with the window.

@@ -25,6 +25,7 @@ bool g_pocketPc = false;
 RECT g_rectAfterInit{};
 RECT g_rectAfterBar{};
 bool g_nestOn101 = false; // the Edit button opens a second dialog over the first
+POINT g_lastSize{};       // the client size of the dialog's last WM_SIZE
 
 LRESULT ownerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER) {
@@ -53,6 +54,9 @@ INT_PTR testDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             GetWindowRect(dialog, &g_rectAfterBar);
         }
         return TRUE;
+    case WM_SIZE:
+        g_lastSize = POINT{LOWORD(lParam), HIWORD(lParam)};
+        return FALSE;
     case WM_COMMAND:
         g_trace.push_back("command " + std::to_string(LOWORD(wParam)) + " code " +
                           std::to_string(HIWORD(wParam)) + " owner " +
@@ -98,6 +102,7 @@ class DialogManagerTest : public ::testing::Test {
         g_ownerTicks = 0;
         g_pocketPc = false;
         g_nestOn101 = false;
+        g_lastSize = POINT{};
         machine->registerBuiltin(u"\\Windows\\dlgtest.exe", dialogProgram,
                                  std::span<const std::uint8_t>(DialogResources, DialogResources_size));
     }
@@ -201,6 +206,36 @@ TEST_F(DialogManagerTest, PocketPcDialogFillsTheScreenAboveItsMenuBarAndTakesThe
     EXPECT_EQ(g_trace.at(1), "command 1 code 4096 owner disabled");
     EXPECT_EQ(g_trace.at(2), "result 7 owner enabled");
     EXPECT_EQ(machine->findWindow(u"menu_worker", std::nullopt), nullptr);
+}
+
+// A dialog the shell sized to the screen follows the screen as it turns, above its menu bar, and
+// hears of its new size.
+TEST_F(DialogManagerTest, PocketPcDialogFollowsTheScreenAsItTurns) {
+    g_pocketPc = true;
+    start();
+    struct Case {
+        int angle;
+        RECT rect;
+        POINT client;
+    };
+    const Case cases[] = {
+        {90, {0, 26, 320, 214}, {320, 188}},
+        {0, {0, 26, 240, 294}, {240, 268}},
+        {270, {0, 26, 320, 214}, {320, 188}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        ASSERT_TRUE(machine->rotate(c.angle).ok());
+        machine->runFor(50);
+        RECT rect{};
+        machine->execute([&] { GetWindowRect(g_dialog, &rect); });
+        EXPECT_EQ(rect.left, c.rect.left);
+        EXPECT_EQ(rect.top, c.rect.top);
+        EXPECT_EQ(rect.right, c.rect.right);
+        EXPECT_EQ(rect.bottom, c.rect.bottom);
+        EXPECT_EQ(g_lastSize.x, c.client.x);
+        EXPECT_EQ(g_lastSize.y, c.client.y);
+    }
 }
 
 } // namespace
