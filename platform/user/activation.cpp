@@ -114,6 +114,22 @@ HWND GetActiveWindow() {
     return GetForegroundWindow();
 }
 
+namespace {
+
+/// Every dialog that holds the window as a child (directly or through other children) remembers it
+/// as its focused control, to give the focus back to it when the dialog is active again.
+void noteDialogFocus(WindowManager& manager, HWND focus) {
+    for (Window* child = manager.find(focus); child && child->isChild();) {
+        Window* parent = manager.find(child->parent);
+        if (parent && parent->dialog) {
+            parent->dialog->savedFocus = focus;
+        }
+        child = parent;
+    }
+}
+
+} // namespace
+
 HWND SetFocus(HWND handle) {
     WindowManager& manager = windowManager();
     HWND previous = manager.focus();
@@ -125,6 +141,7 @@ HWND SetFocus(HWND handle) {
         return previous;
     }
     manager.setFocusRaw(handle);
+    noteDialogFocus(manager, handle);
     if (previous) {
         SendNotifyMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
     }

@@ -442,7 +442,8 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
         }
         return 0;
     case WM_SETFOCUS:
-        if (state) {
+        // An ended dialog keeps the focus it takes itself, away from the controls it is closing.
+        if (state && !state->ended) {
             HWND focus = focusToRestore(dialog, *state, firstTabStop(dialog));
             if (focus) {
                 SetFocus(focus);

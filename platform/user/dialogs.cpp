@@ -1,6 +1,7 @@
 // The system's dialog, button and static classes, modal loops and message boxes.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "kernel/kernel.h"
 #include "platform/gdi.h"
@@ -297,7 +298,9 @@ BOOL EndDialog(HWND handle, INT_PTR result) {
     // An edit still open in the dialog (a list view's label, a combo box's text) ends as it would
     // if the user moved the focus: the focus goes to the dialog itself, so the control that had it
     // gets WM_KILLFOCUS and tells the dialog its result while the dialog still stands.
-    if (!window->dialog->ended) {
+    // The dialog counts as ended from here on, so that the focus it takes stays with it.
+    bool wasEnded = std::exchange(window->dialog->ended, true);
+    if (!wasEnded) {
         HWND focus = GetFocus();
         if (focus && focus != handle && windowManager().isAncestor(handle, focus)) {
             SetFocus(handle);

@@ -168,6 +168,29 @@ TEST_F(DialogManagerTest, TheFocusComesBackToItsControlAfterANestedDialog) {
     machine->key(VK_ESCAPE);
     machine->runFor(50);
     EXPECT_EQ(focusId(), 103);
+
+    // The focus given by a tap on the button, or by the program itself, comes back too.
+    machine->execute([&] { ShowWindow(GetDlgItem(outer, 101), SW_SHOW); });
+    RECT button{};
+    machine->execute([&] { GetWindowRect(GetDlgItem(outer, 101), &button); });
+    g_nestOn101 = true;
+    machine->stylus(platform::StylusAction::Down, button.left + 2, button.top + 2);
+    machine->stylus(platform::StylusAction::Up, button.left + 2, button.top + 2);
+    machine->runFor(50);
+    ASSERT_NE(g_dialog, outer);
+    machine->key(VK_ESCAPE);
+    machine->runFor(50);
+    EXPECT_EQ(machine->foregroundWindow(), outer);
+    EXPECT_EQ(focusId(), 101);
+
+    machine->execute([&] { SetFocus(GetDlgItem(outer, 102)); });
+    g_nestOn101 = true;
+    machine->execute([&] { PostMessage(outer, WM_COMMAND, 101, 0); });
+    machine->runFor(50);
+    ASSERT_NE(g_dialog, outer);
+    machine->key(VK_ESCAPE);
+    machine->runFor(50);
+    EXPECT_EQ(focusId(), 102);
 }
 
 TEST_F(DialogManagerTest, EnterEscapeTabAndTheModalLoopWithItsOwner) {
