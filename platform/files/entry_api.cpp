@@ -227,6 +227,9 @@ BOOL CreateDirectory(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*attributes*/) {
     if (found->exists) {
         return fail(ERROR_ALREADY_EXISTS);
     }
+    if (refusesWrites()) {
+        return FALSE;
+    }
     std::error_code error;
     if (!fs::create_directory(found->host, error)) {
         return fail(error ? errorFromCode(error) : ERROR_ALREADY_EXISTS);

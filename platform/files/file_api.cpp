@@ -335,6 +335,12 @@ BOOL SetEndOfFile(HANDLE file) {
     if (!object) {
         return FALSE;
     }
+    // Cutting a file short frees room; making it longer takes room a full store does not have.
+    struct stat status {};
+    if (::fstat(object->fd(), &status) == 0 &&
+        object->position > static_cast<std::uint64_t>(status.st_size) && refusesWrites()) {
+        return FALSE;
+    }
     if (object->position > kMaxPosition ||
         ::ftruncate(object->fd(), static_cast<off_t>(object->position)) != 0) {
         SetLastError(object->position > kMaxPosition ? ERROR_DISK_FULL : errorFromErrno(errno));

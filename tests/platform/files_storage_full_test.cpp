@@ -68,6 +68,7 @@ const std::vector<WriteCase>& writeCases() {
          [] { return CopyFile(u"\\Windows\\kept.txt", u"\\Windows\\other.txt", FALSE); }},
         {"a move", [] { return MoveFile(u"\\Windows\\kept.txt", u"\\Windows\\moved.txt"); }},
         {"a change of case", [] { return MoveFile(u"\\Windows\\kept.txt", u"\\Windows\\KEPT.txt"); }},
+        {"a new folder", [] { return CreateDirectory(u"\\Windows\\New", nullptr); }},
     };
     return cases;
 }
@@ -88,12 +89,23 @@ TEST_F(StorageFullTest, WritingCallsFailWithDiskFullAndChangeNothing) {
     EXPECT_FALSE(WriteFile(writer, "x", 1, &written, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
     EXPECT_EQ(written, 0u);
+    // Nor make its file longer.
+    SetFilePointer(writer, 4096, nullptr, FILE_BEGIN);
+    EXPECT_FALSE(SetEndOfFile(writer));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
     CloseHandle(writer);
     EXPECT_EQ(everything(), before);
 }
 
 TEST_F(StorageFullTest, ReadingAndDeletingGoOnWhileFull) {
+    HANDLE writer = open(u"\\Windows\\other.txt", GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     fileSystem().setFull(true);
+    // Cutting a file short frees room too.
+    SetFilePointer(writer, 5, nullptr, FILE_BEGIN);
+    EXPECT_TRUE(SetEndOfFile(writer));
+    CloseHandle(writer);
+    EXPECT_EQ(readHost("Windows/other.txt"), "other");
     HANDLE reader = open(u"\\Windows\\kept.txt", GENERIC_READ, OPEN_EXISTING);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     std::string text(32, '\0');
