@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "support/registry_values.h"
 #include "support/resident_machine.h"
+#include "support/window_queries.h"
 
 namespace options_testing {
 
@@ -88,35 +89,15 @@ class OptionsDialog : public ::testing::Test {
         return send(window, message, wParam, reinterpret_cast<LPARAM>(pointer));
     }
 
-    HWND item(HWND dialog, int id) {
-        HWND control = nullptr;
-        m_machine->execute([&] { control = GetDlgItem(dialog, id); });
-        return control;
-    }
+    HWND item(HWND dialog, int id) { return testing_support::dialogItem(*m_machine, dialog, id); }
 
-    bool visible(HWND window) {
-        bool shown = false;
-        m_machine->execute([&] { shown = IsWindowVisible(window) != FALSE; });
-        return shown;
-    }
+    bool visible(HWND window) { return testing_support::windowVisible(*m_machine, window); }
 
-    bool exists(HWND window) {
-        bool alive = false;
-        m_machine->execute([&] { alive = IsWindow(window) != FALSE; });
-        return alive;
-    }
+    bool exists(HWND window) { return testing_support::windowExists(*m_machine, window); }
 
-    std::u16string windowText(HWND window) {
-        WCHAR text[300] = {};
-        m_machine->execute([&] { GetWindowText(window, text, 300); });
-        return text;
-    }
+    std::u16string windowText(HWND window) { return testing_support::windowText(*m_machine, window); }
 
-    RECT screenRect(HWND window) {
-        RECT rect = {};
-        m_machine->execute([&] { GetWindowRect(window, &rect); });
-        return rect;
-    }
+    RECT screenRect(HWND window) { return testing_support::screenRect(*m_machine, window); }
 
     void tapAt(int x, int y) {
         m_machine->stylus(platform::StylusAction::Down, x, y);

@@ -16,6 +16,7 @@
 #include "support/event_lines.h"
 #include "support/registry_values.h"
 #include "support/resident_machine.h"
+#include "support/window_queries.h"
 
 namespace {
 
@@ -85,29 +86,13 @@ class PhoneDialogs : public ::testing::Test {
         m_machine->runFor(500);
     }
 
-    HWND item(HWND dialog, int id) {
-        HWND control = nullptr;
-        m_machine->execute([&] { control = GetDlgItem(dialog, id); });
-        return control;
-    }
+    HWND item(HWND dialog, int id) { return testing_support::dialogItem(*m_machine, dialog, id); }
 
-    bool exists(HWND window) {
-        bool alive = false;
-        m_machine->execute([&] { alive = IsWindow(window) != FALSE; });
-        return alive;
-    }
+    bool exists(HWND window) { return testing_support::windowExists(*m_machine, window); }
 
-    std::u16string windowText(HWND window) {
-        WCHAR text[256] = {};
-        m_machine->execute([&] { GetWindowText(window, text, 256); });
-        return text;
-    }
+    std::u16string windowText(HWND window) { return testing_support::windowText(*m_machine, window); }
 
-    RECT screenRect(HWND window) {
-        RECT rect = {};
-        m_machine->execute([&] { GetWindowRect(window, &rect); });
-        return rect;
-    }
+    RECT screenRect(HWND window) { return testing_support::screenRect(*m_machine, window); }
 
     // A control's place in its dialog's client area.
     RECT placeInDialog(HWND dialog, HWND control) {
