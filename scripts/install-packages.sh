@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    libsqlite3-dev libfreetype-dev libpng-dev libgif-dev libedit-dev
+    libsqlite3-dev libboost-context-dev libfreetype-dev libpng-dev libgif-dev libedit-dev
     fonts-wine fonts-wqy-microhei
     libgtest-dev libgmock-dev
     clang-format clang-tidy

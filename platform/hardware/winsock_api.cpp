@@ -14,6 +14,7 @@
 
 #include "hardware/hardware_model.h"
 #include "kernel/process.h"
+#include "kernel/scheduler.h"
 #include "platform/host/utf.h"
 #include "platform/kernel.h"
 #include "platform/registry.h"
@@ -31,9 +32,20 @@ struct HostEntryStorage {
     hostent entry{};
 };
 
-// Every simulated thread is a host thread of its own, so these are per device thread.
-thread_local HostEntryStorage t_hostEntry;
-thread_local std::array<char, 16> t_dottedText{};
+// The results of one thread's look-ups, kept with the thread; host code outside any simulated
+// thread (a test) has its own.
+struct ThreadResults {
+    HostEntryStorage hostEntry;
+    std::array<char, 16> dottedText{};
+};
+
+ThreadResults& threadResults() {
+    if (platform::kernel::SimThread* thread = platform::kernel::Scheduler::current()) {
+        return thread->attachment<ThreadResults>([] { return new ThreadResults(); });
+    }
+    thread_local ThreadResults hostResults;
+    return hostResults;
+}
 
 bool started() {
     return platform::hardware::hardware().socketStartups(platform::kernel::currentProcessId()) > 0;
@@ -142,7 +154,7 @@ hostent* gethostbyname(const char* name) {
         fail(WSAHOST_NOT_FOUND);
         return nullptr;
     }
-    HostEntryStorage& storage = t_hostEntry;
+    HostEntryStorage& storage = threadResults().hostEntry;
     storage.name = sameName(name, hostName) ? hostName : std::string("localhost");
     // Addresses are in network byte order: the first byte is the first number of the text.
     storage.address = {static_cast<char>(address >> 24), static_cast<char>((address >> 16) & 0xFF),
@@ -164,7 +176,7 @@ char* inet_ntoa(in_addr address) {
     const std::uint32_t hostOrder = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
                                     std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
     const std::string text = platform::hardware::dottedAddress(hostOrder);
-    std::array<char, 16>& storage = t_dottedText;
+    std::array<char, 16>& storage = threadResults().dottedText;
     std::memcpy(storage.data(), text.c_str(), text.size() + 1);
     return storage.data();
 }

@@ -1,17 +1,23 @@
+#include "kernel/scheduler.h"
 #include "platform/kernel.h"
 
 namespace {
 
-// Every simulated thread is a host thread of its own, so a thread-local value is exactly the
-// per-thread last error of the platform.
-thread_local DWORD t_lastError = ERROR_SUCCESS;
+// The last error of host code that calls the API outside any simulated thread (the driver, a
+// test); each simulated thread keeps its own.
+thread_local DWORD t_hostLastError = ERROR_SUCCESS;
 
 } // namespace
 
 DWORD GetLastError() {
-    return t_lastError;
+    const platform::kernel::SimThread* thread = platform::kernel::Scheduler::current();
+    return thread ? thread->lastError() : t_hostLastError;
 }
 
 void SetLastError(DWORD error) {
-    t_lastError = error;
+    if (platform::kernel::SimThread* thread = platform::kernel::Scheduler::current()) {
+        thread->setLastError(error);
+    } else {
+        t_hostLastError = error;
+    }
 }

@@ -12,25 +12,8 @@ namespace platform::kernel {
 
 namespace {
 
+// The thread whose fiber this host thread runs now; null while the driver runs.
 thread_local SimThread* t_current = nullptr;
-
-// How long a waiter spins for the CPU before it sleeps. Most turns of a simulated thread (a message
-// answered, a status cycle's registry work, the idle step that follows) end well within this, and
-// a sleeping host thread costs a kernel wake-up on each side that takes longer, in host CPU as well
-// as in wall time, than the spin it saves on a loaded machine. Only the latest few waiters spin
-// (kSpinSlots), so the device holds a bounded number of cores, and only while their spins mostly
-// win (SpinRecord).
-constexpr auto kSpinBound = std::chrono::microseconds(50);
-// Spin iterations between two looks at the host clock.
-constexpr int kSpinsPerClockRead = 32;
-
-void spinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 
 } // namespace
 
@@ -38,9 +21,9 @@ SimThread::SimThread(DWORD id, std::shared_ptr<Process> process, std::function<D
     : m_id(id), m_process(std::move(process)), m_body(std::move(body)) {}
 
 SimThread::~SimThread() {
-    if (m_host.joinable()) {
-        // A thread object is only destroyed after the scheduler joined it; a host thread still
-        // attached here would outlive the state it runs on.
+    if (m_fiber && m_fiber->started() && !m_fiber->finished()) {
+        // A thread object is only destroyed after it ended; a suspended fiber here would be left
+        // with frames that still refer to the thread.
         std::fprintf(stderr, "handset: simulated thread %u destroyed while running\n", m_id);
         std::abort();
     }
@@ -55,8 +38,7 @@ void SimThread::requestKill() {
 
 Scheduler::Scheduler(ClockMode mode, FinishHook onThreadFinished, MachineContext& context)
     : m_mode(mode), m_context(context), m_onThreadFinished(std::move(onThreadFinished)),
-      // A spinning waiter on a one-core host would only delay the thread it waits for.
-      m_spinAllowed(std::thread::hardware_concurrency() > 1), m_realBase(std::chrono::steady_clock::now()) {}
+      m_realBase(std::chrono::steady_clock::now()) {}
 
 Scheduler::~Scheduler() {
     shutdown();
@@ -68,32 +50,41 @@ SimThread* Scheduler::current() {
 
 void Scheduler::start(const std::shared_ptr<SimThread>& thread) {
     m_threads.push_back(thread);
-    thread->m_host = std::thread([this, raw = thread.get()] { hostMain(raw); });
+    thread->m_fiber = std::make_unique<Fiber>([this, raw = thread.get()] { threadMain(*raw); });
 }
 
-void Scheduler::hostMain(SimThread* thread) {
-    // This host thread serves the one simulated thread, of the one machine, for its whole life.
-    ContextScope machine(m_context);
-    awaitTurn(thread, *thread->m_wakeUp, SpinFirst::No, thread->m_spinRecord);
-    t_current = thread;
+void Scheduler::threadMain(SimThread& thread) {
     DWORD exitCode = 0;
-    if (!thread->m_killRequested) {
+    if (!thread.m_killRequested) {
         try {
-            exitCode = thread->m_body();
+            exitCode = thread.m_body();
         } catch (const ThreadExit& exit) {
             exitCode = exit.exitCode;
         }
     }
-    thread->m_exitCode = exitCode;
-    thread->m_body = nullptr;
-    thread->m_state = SimThread::State::Finished;
+    thread.m_exitCode = exitCode;
+    thread.m_body = nullptr;
+    thread.m_state = SimThread::State::Finished;
     try {
-        m_onThreadFinished(*thread);
+        m_onThreadFinished(thread);
     } catch (const ThreadExit&) {
         // Cleanup that blocks while the thread is being killed has nothing left to do.
     }
+}
+
+void Scheduler::runTurn(SimThread& thread) {
+    assert(t_current == nullptr && "the driver must not run on a simulated thread");
+    const std::thread::id host = std::this_thread::get_id();
+    if (!m_driver) {
+        m_driver = host;
+    } else if (*m_driver != host) {
+        std::fprintf(stderr, "handset: simulated threads driven from a second host thread\n");
+        std::abort();
+    }
+    ContextScope machine(m_context);
+    t_current = &thread;
+    thread.m_fiber->resume();
     t_current = nullptr;
-    handTo(pickRunnable());
 }
 
 SimThread* Scheduler::pickRunnable() {
@@ -126,16 +117,8 @@ SimThread* Scheduler::pickRunnable() {
 }
 
 void Scheduler::runUntilIdle() {
-    assert(t_current == nullptr && "the driver must not run on a simulated thread");
-    // The threads hand the CPU on among themselves and give it back here when none is runnable.
-    // In real time a deadline may have passed meanwhile, so the driver looks once more.
-    while (!m_idleRunOver) {
-        SimThread* next = pickRunnable();
-        if (!next) {
-            break;
-        }
-        handTo(next);
-        awaitTurn(nullptr, m_driverWakeUp, SpinFirst::Yes, m_driverSpinRecord);
+    while (SimThread* next = pickRunnable()) {
+        runTurn(*next);
     }
 }
 
@@ -158,51 +141,25 @@ void Scheduler::advanceTo(std::uint64_t ms) {
 }
 
 void Scheduler::runUntil(std::uint64_t targetMs, const std::function<void()>& onIdle) {
-    m_idleRun = IdleRun{targetMs, &onIdle};
     for (;;) {
-        // The threads take the idle steps among themselves while one of them holds the CPU; the
-        // driver takes those that fall to it when the last thread to run has ended.
         runUntilIdle();
-        if (m_idleRunOver || !idleStep()) {
+        if (onIdle) {
+            onIdle();
+        }
+        // Deadlines up to and including the target run before the wait ends.
+        std::optional<std::uint64_t> next = earliestDeadline();
+        if (!next || *next > targetMs) {
             break;
         }
+        advanceTo(*next);
     }
-    m_idleRun.reset();
-    m_idleRunOver = false;
     advanceTo(targetMs);
-}
-
-bool Scheduler::idleStep() {
-    if (*m_idleRun->onIdle) {
-        (*m_idleRun->onIdle)();
-    }
-    // Deadlines up to and including the target run before the wait ends.
-    std::optional<std::uint64_t> next = earliestDeadline();
-    if (!next || *next > m_idleRun->targetMs) {
-        return false;
-    }
-    advanceTo(*next);
-    return true;
-}
-
-bool Scheduler::idleStepForDriver(SimThread& self) {
-    // The step runs as the driver's would: as the host, outside any simulated thread, and leaving
-    // the thread's last error as it was.
-    const DWORD lastError = GetLastError();
-    t_current = nullptr;
-    const bool more = idleStep();
-    t_current = &self;
-    SetLastError(lastError);
-    return more;
 }
 
 std::vector<std::shared_ptr<SimThread>> Scheduler::reapFinished() {
     std::vector<std::shared_ptr<SimThread>> finished;
     for (auto it = m_threads.begin(); it != m_threads.end();) {
         if ((*it)->m_state == SimThread::State::Finished) {
-            if ((*it)->m_host.joinable()) {
-                (*it)->m_host.join();
-            }
             finished.push_back(*it);
             it = m_threads.erase(it);
         } else {
@@ -222,134 +179,12 @@ void Scheduler::shutdown() {
     // Killed threads unwind one by one as the CPU reaches them.
     runUntilIdle();
     for (auto& thread : m_threads) {
-        if (thread->m_host.joinable()) {
-            if (thread->m_state != SimThread::State::Finished) {
-                std::fprintf(stderr, "handset: thread %u did not unwind at shutdown\n", thread->m_id);
-                std::abort();
-            }
-            thread->m_host.join();
+        if (thread->m_state != SimThread::State::Finished) {
+            std::fprintf(stderr, "handset: thread %u did not unwind at shutdown\n", thread->m_id);
+            std::abort();
         }
     }
     m_threads.clear();
-}
-
-void Scheduler::giveBack(SimThread& self) {
-    SimThread* next = pickRunnable();
-    while (!next && m_idleRun && !m_idleRunOver) {
-        // The device is idle inside runUntil: this thread takes the driver's idle step itself
-        // instead of waking the driver for it, and goes on with whichever thread is due next.
-        if (!idleStepForDriver(self)) {
-            m_idleRunOver = true;
-            break;
-        }
-        next = pickRunnable();
-    }
-    if (next == &self) {
-        // The round-robin comes straight back to this thread: it keeps the CPU.
-        return;
-    }
-    // A thread that hands the CPU to another simulated thread is usually handed it back within a
-    // turn or two, so it spins first; one that hands it to the driver waits for a deadline or for
-    // host work, and sleeps at once.
-    const SpinFirst spin = next ? SpinFirst::Yes : SpinFirst::No;
-    handTo(next);
-    awaitTurn(&self, *self.m_wakeUp, spin, self.m_spinRecord);
-}
-
-void Scheduler::handTo(SimThread* next) {
-    std::shared_ptr<std::condition_variable> threadWakeUp = next ? next->m_wakeUp : nullptr;
-    std::condition_variable& wakeUp = next ? *threadWakeUp : m_driverWakeUp;
-    const void* token = &wakeUp;
-    // A spinning waiter sees its turn without a wake-up. The store and the load below pair with
-    // the waiter's withdrawal from m_spinner and its look at m_running (both sequentially
-    // consistent): either the waiter is still spinning and will see the store, or this thread sees
-    // that it stopped and wakes it. Nothing of next but its condition variable is touched after the
-    // store, since next may run, end and be reaped as soon as it sees its turn.
-    m_running.store(next, std::memory_order_seq_cst);
-    for (const auto& spinner : m_spinners) {
-        if (spinner.load(std::memory_order_seq_cst) == token) {
-            return;
-        }
-    }
-    // A sleeping waiter looks at m_running under the lock and sleeps in the same step, so once the
-    // lock was taken after the store, the notification cannot be missed. It is made after the
-    // lock is released, so the woken thread does not wait for the lock again.
-    { std::lock_guard lock(m_mutex); }
-    wakeUp.notify_one();
-}
-
-void Scheduler::awaitTurn(SimThread* self, std::condition_variable& wakeUp, SpinFirst spin,
-                          SpinRecord& record) {
-    if (spin == SpinFirst::Yes && m_spinAllowed && record.worthSpinning()) {
-        switch (spinForTurn(self, wakeUp)) {
-        case SpinOutcome::Won:
-            record.note(SpinOutcome::Won);
-            return;
-        case SpinOutcome::TimedOut:
-            record.note(SpinOutcome::TimedOut);
-            break;
-        case SpinOutcome::Superseded:
-            break;
-        }
-    }
-    std::unique_lock lock(m_mutex);
-    wakeUp.wait(lock, [&] { return m_running.load(std::memory_order_seq_cst) == self; });
-}
-
-SpinOutcome Scheduler::spinForTurn(SimThread* self, std::condition_variable& wakeUp) {
-    const void* token = &wakeUp;
-    std::atomic<const void*>& slot =
-        m_spinners[m_nextSpinSlot.fetch_add(1, std::memory_order_relaxed) % kSpinSlots];
-    slot.store(token, std::memory_order_seq_cst);
-    const auto giveUpAt = std::chrono::steady_clock::now() + kSpinBound;
-    for (;;) {
-        for (int i = 0; i < kSpinsPerClockRead; ++i) {
-            if (m_running.load(std::memory_order_acquire) == self) {
-                withdrawSpinner(slot, token);
-                return SpinOutcome::Won;
-            }
-            // Sequentially consistent: a giver that saw this waiter in its slot did so before the
-            // newer waiter took the slot over, so its store to m_running is seen by the look
-            // under the lock that follows.
-            if (slot.load(std::memory_order_seq_cst) != token) {
-                // A newer waiter spins now; it is the likelier to be answered soon. The giver of
-                // this thread's turn no longer sees it spinning, so it will wake it.
-                return SpinOutcome::Superseded;
-            }
-            spinPause();
-        }
-        if (std::chrono::steady_clock::now() >= giveUpAt) {
-            // After the withdrawal a giver wakes this thread; a turn given before it was seen
-            // by the look at m_running under the lock that follows in awaitTurn.
-            withdrawSpinner(slot, token);
-            return SpinOutcome::TimedOut;
-        }
-    }
-}
-
-bool SpinRecord::worthSpinning() {
-    if (m_wonShare >= kWorthSpinningShare) {
-        return true;
-    }
-    // Now and then a waiter that stopped spinning tries again, since what it waits for may have
-    // become short.
-    if (++m_turnsWithoutSpin >= kTurnsBetweenTrials) {
-        m_turnsWithoutSpin = 0;
-        return true;
-    }
-    return false;
-}
-
-void SpinRecord::note(SpinOutcome outcome) {
-    m_wonShare -= m_wonShare / kAveragedSpins;
-    if (outcome == SpinOutcome::Won) {
-        m_wonShare += kFullShare / kAveragedSpins;
-    }
-}
-
-void Scheduler::withdrawSpinner(std::atomic<const void*>& slot, const void* token) {
-    const void* expected = token;
-    slot.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst);
 }
 
 void Scheduler::checkKilled(SimThread& self) {
@@ -367,7 +202,7 @@ bool Scheduler::block(std::function<bool()> wake, std::optional<std::uint64_t> d
     self->m_wakeCondition = std::move(wake);
     self->m_deadlineMs = deadlineMs;
     self->m_timedOut = false;
-    giveBack(*self);
+    self->m_fiber->suspend();
     self->m_wakeCondition = nullptr;
     self->m_deadlineMs.reset();
     checkKilled(*self);
@@ -378,7 +213,7 @@ void Scheduler::yield() {
     SimThread* self = t_current;
     assert(self && "only a simulated thread can yield");
     checkKilled(*self);
-    giveBack(*self);
+    self->m_fiber->suspend();
     checkKilled(*self);
 }
 

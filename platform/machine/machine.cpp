@@ -116,6 +116,8 @@ struct Machine::Impl {
                 inboxChanged.wait_for(lock, std::chrono::milliseconds(*deadline - now), hostWork);
             }
             if (stopping) {
+                // The threads unwind on the host thread that ran them.
+                kernel.reset();
                 return;
             }
         }

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,9 +65,9 @@ DWORD yielder(LPVOID parameter) {
     return 0;
 }
 
-// The CPU passes from thread to thread without the driver in between: the order must still be the
-// round-robin, a thread alone must keep running through its yields, and a long exchange of wake-ups
-// must lose none of them (a lost one hangs the test).
+// The CPU passes from thread to thread at every yield and wait: the order must be the round-robin,
+// a thread alone must keep running through its yields, and a long exchange of wake-ups must lose
+// none of them (a lost one hangs the test).
 TEST_F(KernelTest, HandOffsKeepTheRoundRobinAndLoseNoWakeUp) {
     static HANDLE ping;
     static HANDLE pong;
@@ -108,6 +110,51 @@ TEST_F(KernelTest, HandOffsKeepTheRoundRobinAndLoseNoWakeUp) {
     machine->runUntilIdle();
     std::vector<std::string> expected = {"x0 @0", "y0 @0",     "x1 @0",     "y1 @0",     "x2 @0",
                                          "y2 @0", "alone0 @0", "alone1 @0", "alone2 @0", "answered 500 @0"};
+    EXPECT_EQ(g_trace, expected);
+}
+
+DWORD keepsItsOwnState(LPVOID parameter) {
+    const auto error = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(parameter));
+    const std::string name = "t" + std::to_string(error);
+    SetLastError(error);
+    // Deep frames, an exception thrown after a wait inside the try that spans it, and the last
+    // error, all still this thread's after the others ran in between.
+    volatile char deep[256 * 1024];
+    deep[0] = 1;
+    deep[sizeof(deep) - 1] = static_cast<char>(error);
+    try {
+        Sleep(10);
+        if (GetLastError() == error) {
+            throw std::runtime_error("thrown after the wait");
+        }
+        trace(name + " lost its last error: " + std::to_string(GetLastError()));
+    } catch (const std::runtime_error& thrown) {
+        Sleep(10);
+        trace(name + " caught " + thrown.what() + ", last error " + std::to_string(GetLastError()) +
+              ", frame " + std::to_string(deep[sizeof(deep) - 1]));
+    }
+    return 0;
+}
+
+TEST_F(KernelTest, EachThreadKeepsItsLastErrorFramesAndExceptionsAcrossHandOffs) {
+    launch([](LPCWSTR) {
+        HANDLE threads[3];
+        for (std::uintptr_t i = 0; i < 3; ++i) {
+            threads[i] =
+                CreateThread(nullptr, 0, keepsItsOwnState, reinterpret_cast<LPVOID>(i + 5), 0, nullptr);
+        }
+        WaitForMultipleObjects(3, threads, TRUE, INFINITE);
+        for (HANDLE thread : threads) {
+            CloseHandle(thread);
+        }
+        return 0;
+    });
+    machine->runFor(100);
+    std::vector<std::string> expected = {
+        "t5 caught thrown after the wait, last error 5, frame 5 @20",
+        "t6 caught thrown after the wait, last error 6, frame 6 @20",
+        "t7 caught thrown after the wait, last error 7, frame 7 @20",
+    };
     EXPECT_EQ(g_trace, expected);
 }
 
