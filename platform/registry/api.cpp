@@ -147,11 +147,11 @@ LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
     if (!store) {
         return kNoStore;
     }
-    RegistryStore::Value value;
+    const RegistryStore::Value* value = nullptr;
     if (LONG status = store->queryValue(key, platform::view(valueName), value); status != ERROR_SUCCESS) {
         return status;
     }
-    return copyData(value, type, data, dataSize);
+    return copyData(*value, type, data, dataSize);
 }
 
 LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {

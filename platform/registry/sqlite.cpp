@@ -32,14 +32,32 @@ Statement& Statement::bind(int index, std::string_view text) {
     return *this;
 }
 
-Statement& Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
+namespace {
+
+void bindBytes(sqlite3_stmt* statement, int index, std::span<const std::uint8_t> bytes,
+               sqlite3_destructor_type lifetime) {
     // A null pointer would bind SQL NULL; an empty value must stay an empty blob.
     if (bytes.empty()) {
-        sqlite3_bind_zeroblob(m_statement.get(), index, 0);
+        sqlite3_bind_zeroblob(statement, index, 0);
     } else {
-        sqlite3_bind_blob(m_statement.get(), index, bytes.data(), static_cast<int>(bytes.size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), lifetime);
     }
+}
+
+} // namespace
+
+Statement& Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
+    bindBytes(m_statement.get(), index, bytes, SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::bindBorrowed(int index, std::string_view text) {
+    sqlite3_bind_text(m_statement.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    return *this;
+}
+
+Statement& Statement::bindBlobBorrowed(int index, std::span<const std::uint8_t> bytes) {
+    bindBytes(m_statement.get(), index, bytes, SQLITE_STATIC);
     return *this;
 }
 

@@ -31,6 +31,10 @@ class Statement {
     Statement& bind(int index, std::int64_t value);
     Statement& bind(int index, std::string_view text);
     Statement& bindBlob(int index, std::span<const std::uint8_t> bytes);
+    /// Bind text or bytes without copying them: the caller keeps them alive and unchanged for as
+    /// long as the statement is stepped with this binding.
+    Statement& bindBorrowed(int index, std::string_view text);
+    Statement& bindBlobBorrowed(int index, std::span<const std::uint8_t> bytes);
 
     /// Runs to the next row. Returns SQLITE_ROW, SQLITE_DONE or an error code.
     int step();

@@ -19,8 +19,9 @@
 // Grouping: writes run inside one long write transaction that commitPending() ends, so a burst of
 // value writes costs one commit. A write also commits the group itself when the group is older
 // than kMaxGroupAge of host time, which bounds what a kill can lose even if nobody calls
-// commitPending(). Each call runs in its own savepoint so that a failing call leaves nothing half
-// done inside the group.
+// commitPending(). A call of several statements runs in its own savepoint so that a failing call
+// leaves nothing half done inside the group; a call of one statement needs none, since SQLite undoes
+// a failing statement by itself.
 //
 // A full disk: a write is refused with ERROR_DISK_FULL when the disk has no room for the group
 // (the free space read when the group starts, less a pessimistic cost of every write so far and a
@@ -29,8 +30,9 @@
 // was told had been written is lost, reads go on seeing it, and the next commit tries again.
 //
 // Known keys: while the file is the store's alone (Sharing::Exclusive), child key ids are kept by
-// parent and name, misses too, and a handle is checked against the store only when a key may have
-// gone since its last check (m_keyGeneration moves on at every key deletion and rollback).
+// parent and name, and whole paths by the key they start from and their text as written, misses
+// too; a handle is checked against the store only when a key may have gone since its last check
+// (m_keyGeneration moves on at every key deletion and rollback).
 #include "registry/store.h"
 
 #include <fcntl.h>
@@ -62,8 +64,12 @@ constexpr auto kMaxGroupAge = std::chrono::milliseconds(100);
 constexpr int kCheckpointPages = 1000;
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
-/// Values kept between reads before the store starts again with none.
+/// Values, and paths, kept between reads before the store starts again with none.
 constexpr std::size_t kMaxKnownValues = 4096;
+constexpr std::size_t kMaxKnownPaths = 4096;
+/// Entries of the group whose room is kept after its commit; a larger group (an import) gives the
+/// rest back.
+constexpr std::size_t kKeptGroupEntries = 64;
 // Each page written to the journal carries a frame header of this size.
 constexpr std::uint64_t kJournalFrameHeaderBytes = 24;
 // What one write may cost on the disk at the most, in pages: the value's table and index pages and
@@ -102,20 +108,28 @@ std::optional<std::int64_t> rootId(HKEY key) {
 /// The folded form of a name as the store keeps it, written into out (whose room is reused): ASCII
 /// folds unit by unit, anything else through foldCase.
 void foldInto(std::u16string_view name, std::string& out) {
-    out.clear();
+    out.resize(name.size());
+    char* target = out.data();
     for (char16_t c : name) {
         if (c >= 0x80) {
             out = toUtf8(foldCase(name));
             return;
         }
-        out.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c));
+        *target++ = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
     }
 }
 
-std::string folded(std::u16string_view name) {
-    std::string out;
-    foldInto(name, out);
-    return out;
+/// A name in UTF-8 written into out, whose room is reused.
+void utf8Into(std::u16string_view name, std::string& out) {
+    out.resize(name.size());
+    char* target = out.data();
+    for (char16_t c : name) {
+        if (c >= 0x80) {
+            out = toUtf8(name);
+            return;
+        }
+        *target++ = static_cast<char>(c);
+    }
 }
 
 /// Splits a key path at its backslashes. One leading and one trailing backslash are tolerated;
@@ -241,9 +255,9 @@ RegistryStore::RegistryStore(PrivateTag, std::filesystem::path file) : m_file(st
 
 RegistryStore::~RegistryStore() {
     commitPending();
-    if (!m_groupWrites.empty()) {
-        report(describe(m_file, "closed with " + std::to_string(m_groupWrites.size()) +
-                                    " writes it could not commit"));
+    if (m_groupWriteCount > 0) {
+        report(describe(m_file,
+                        "closed with " + std::to_string(m_groupWriteCount) + " writes it could not commit"));
     }
     if (currentRegistry() == this) {
         setCurrentRegistry(nullptr);
@@ -432,7 +446,7 @@ void RegistryStore::prepareStatements() {
 LONG RegistryStore::commitPending() {
     if (!m_database.inTransaction()) {
         // A group whose commit failed and could not be redone is still waiting for its commit.
-        if (m_groupWrites.empty()) {
+        if (m_groupWriteCount == 0) {
             return ERROR_SUCCESS;
         }
         if (LONG status = openGroup(); status != ERROR_SUCCESS) {
@@ -442,7 +456,7 @@ LONG RegistryStore::commitPending() {
     int result = control(m_commit);
     if (result == SQLITE_OK || result == SQLITE_DONE) {
         ++m_commitCount;
-        m_groupWrites.clear();
+        clearGroup();
         m_groupCostBytes = 0;
         if (m_failedCommits > 0) {
             report(describe(m_file,
@@ -454,8 +468,7 @@ LONG RegistryStore::commitPending() {
     LONG status = failure(result, true);
     if (m_failedCommits++ == 0) {
         report(describe(m_file, "could not commit (" + m_database.error() + "); " +
-                                    std::to_string(m_groupWrites.size()) +
-                                    " writes kept for the next commit"));
+                                    std::to_string(m_groupWriteCount) + " writes kept for the next commit"));
     }
     // SQLite may or may not have rolled the group back; either way it is redone from the writes kept,
     // so that reads see every write made.
@@ -538,8 +551,8 @@ LONG RegistryStore::openGroup() {
     }
     m_transactionStart = std::chrono::steady_clock::now();
     readFreeSpace();
-    for (const GroupWrite& write : m_groupWrites) {
-        if (int redone = apply(write); redone != SQLITE_DONE) {
+    for (std::size_t i = 0; i < m_groupWriteCount; ++i) {
+        if (int redone = apply(m_groupWrites[i]); redone != SQLITE_DONE) {
             // Left for the next commit to redo again; until then reads do not see the group.
             control(m_rollback);
             forgetKnownKeys();
@@ -573,7 +586,7 @@ bool RegistryStore::hasRoomFor(std::size_t payloadBytes) {
     return true;
 }
 
-LONG RegistryStore::beginWrite(std::size_t payloadBytes) {
+LONG RegistryStore::beginWrite(std::size_t payloadBytes, WriteScope scope, WriteCall& call) {
     if (m_failingWrites > 0) {
         --m_failingWrites;
         return ERROR_CANTWRITE;
@@ -586,69 +599,119 @@ LONG RegistryStore::beginWrite(std::size_t payloadBytes) {
     if (!hasRoomFor(payloadBytes)) {
         return ERROR_DISK_FULL;
     }
-    m_callWrites.clear();
+    call = WriteCall{.firstWrite = m_groupWriteCount, .scope = scope};
+    if (scope == WriteScope::SingleStatement) {
+        return ERROR_SUCCESS;
+    }
     int result = control(m_savepoint);
     return result == SQLITE_OK ? ERROR_SUCCESS : failure(result, true);
 }
 
-LONG RegistryStore::endWrite(LONG result) {
+LONG RegistryStore::endWrite(LONG result, const WriteCall& call) {
     if (result != ERROR_SUCCESS) {
-        control(m_rollbackToSavepoint);
+        if (call.scope == WriteScope::Savepoint) {
+            control(m_rollbackToSavepoint);
+        }
         forgetKnownKeys();
-        m_callWrites.clear();
+        m_groupWriteCount = std::min(m_groupWriteCount, call.firstWrite);
     }
-    control(m_release);
-    for (GroupWrite& write : m_callWrites) {
-        m_groupWrites.push_back(std::move(write));
+    if (call.scope == WriteScope::Savepoint) {
+        control(m_release);
     }
-    m_callWrites.clear();
     if (m_importDepth == 0 && std::chrono::steady_clock::now() - m_transactionStart >= kMaxGroupAge) {
         commitPending();
     }
     return result;
 }
 
+RegistryStore::GroupWrite& RegistryStore::nextWrite(GroupWrite::Kind kind, KeyId key) {
+    if (m_groupWriteCount == m_groupWrites.size()) {
+        m_groupWrites.emplace_back();
+    }
+    GroupWrite& write = m_groupWrites[m_groupWriteCount];
+    write.kind = kind;
+    write.key = key;
+    write.parent = 0;
+    write.name.clear();
+    write.foldedName.clear();
+    write.type = REG_NONE;
+    write.data.clear();
+    return write;
+}
+
+void RegistryStore::clearGroup() {
+    m_groupWriteCount = 0;
+    if (m_groupWrites.size() > kKeptGroupEntries) {
+        m_groupWrites.resize(kKeptGroupEntries);
+        m_groupWrites.shrink_to_fit();
+    }
+}
+
 void RegistryStore::forgetKnownKeys() {
     m_knownChildren.clear();
+    m_knownPaths.clear();
     m_knownValues.clear();
     ++m_keyGeneration;
 }
 
 int RegistryStore::apply(const GroupWrite& write) {
-    // Whatever the write's outcome, the value is read from the file again next time.
     if (write.kind == GroupWrite::Kind::SetValue || write.kind == GroupWrite::Kind::DeleteValue) {
-        m_knownValues.erase(ChildName{write.key, write.foldedName});
+        m_childLookup.parent = write.key;
+        m_childLookup.foldedName = write.foldedName;
+    }
+    // Whatever the write's outcome, the value is read from the file again next time, unless the
+    // write succeeds and tells the whole value (below).
+    std::optional<Value> known;
+    if (write.kind == GroupWrite::Kind::SetValue || write.kind == GroupWrite::Kind::DeleteValue) {
+        if (auto found = m_knownValues.find(m_childLookup); found != m_knownValues.end()) {
+            known = std::move(found->second);
+            m_knownValues.erase(found);
+        }
     } else if (write.kind == GroupWrite::Kind::DeleteSubtree) {
         m_knownValues.clear();
     }
+    // Every text and byte bound below lives in write until the statement has run.
     switch (write.kind) {
     case GroupWrite::Kind::InsertKey:
         return m_insertKeyWithId.reset()
             .bind(1, write.key)
             .bind(2, write.parent)
-            .bind(3, write.name)
-            .bind(4, write.foldedName)
+            .bindBorrowed(3, write.name)
+            .bindBorrowed(4, write.foldedName)
             .run();
     case GroupWrite::Kind::SetValue: {
         int result = m_updateValue.reset()
                          .bind(1, write.key)
-                         .bind(2, write.foldedName)
+                         .bindBorrowed(2, write.foldedName)
                          .bind(3, write.type)
-                         .bindBlob(4, write.data)
+                         .bindBlobBorrowed(4, write.data)
                          .run();
+        bool inserted = false;
         if (result == SQLITE_DONE && m_database.changes() == 0) {
             result = m_insertValue.reset()
                          .bind(1, write.key)
-                         .bind(2, write.foldedName)
+                         .bindBorrowed(2, write.foldedName)
                          .bind(3, write.type)
-                         .bindBlob(4, write.data)
-                         .bind(5, write.name)
+                         .bindBlobBorrowed(4, write.data)
+                         .bindBorrowed(5, write.name)
                          .run();
+            inserted = true;
+        }
+        // A new value has the name just written; one written over keeps the name it was first
+        // written with, which only a value already known tells.
+        if (result == SQLITE_DONE && m_exclusive && (inserted || known)) {
+            Value& value = inserted ? known.emplace() : *known;
+            if (inserted) {
+                value.name = fromUtf8(write.name);
+            }
+            value.type = write.type;
+            value.data.assign(write.data.begin(), write.data.end());
+            rememberValue(m_childLookup, std::move(known));
         }
         return result;
     }
     case GroupWrite::Kind::DeleteValue:
-        return m_deleteValue.reset().bind(1, write.key).bind(2, write.foldedName).run();
+        return m_deleteValue.reset().bind(1, write.key).bindBorrowed(2, write.foldedName).run();
     case GroupWrite::Kind::DeleteSubtree: {
         int result = m_deleteSubtreeValues.reset().bind(1, write.key).run();
         return result == SQLITE_DONE ? m_deleteSubtreeKeys.reset().bind(1, write.key).run() : result;
@@ -657,12 +720,12 @@ int RegistryStore::apply(const GroupWrite& write) {
     return SQLITE_MISUSE;
 }
 
-LONG RegistryStore::record(GroupWrite write) {
+LONG RegistryStore::record(GroupWrite& write) {
     int result = apply(write);
     if (result != SQLITE_DONE) {
         return failure(result, true);
     }
-    m_callWrites.push_back(std::move(write));
+    ++m_groupWriteCount;
     return ERROR_SUCCESS;
 }
 
@@ -715,19 +778,25 @@ std::optional<RegistryStore::KeyId> RegistryStore::findChild(KeyId parent, std::
 }
 
 LONG RegistryStore::createChild(KeyId parent, std::u16string_view name, KeyId& id) {
-    std::string foldedName = folded(name);
-    int result = m_insertKey.reset().bind(1, parent).bind(2, toUtf8(name)).bind(3, foldedName).run();
+    GroupWrite& write = nextWrite(GroupWrite::Kind::InsertKey, 0);
+    write.parent = parent;
+    utf8Into(name, write.name);
+    foldInto(name, write.foldedName);
+    int result = m_insertKey.reset()
+                     .bind(1, parent)
+                     .bindBorrowed(2, write.name)
+                     .bindBorrowed(3, write.foldedName)
+                     .run();
     if (result != SQLITE_DONE) {
         return failure(result, true);
     }
     id = sqlite3_last_insert_rowid(m_database.handle());
-    m_callWrites.push_back(GroupWrite{.kind = GroupWrite::Kind::InsertKey,
-                                      .key = id,
-                                      .parent = parent,
-                                      .name = toUtf8(name),
-                                      .foldedName = foldedName});
+    write.key = id;
+    ++m_groupWriteCount;
     if (m_exclusive) {
-        m_knownChildren.insert_or_assign(ChildName{parent, std::move(foldedName)}, id);
+        m_knownChildren.insert_or_assign(ChildName{parent, write.foldedName}, id);
+        // A path found missing before may lead to the new key now.
+        m_knownPaths.clear();
     }
     return ERROR_SUCCESS;
 }
@@ -768,13 +837,37 @@ std::u16string RegistryStore::keyPath(HKEY key) {
 
 LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode, HKEY* result,
                             DWORD* disposition) {
-    KeyId id = 0;
+    KeyId start = 0;
+    if (LONG status = resolve(key, start); status != ERROR_SUCCESS) {
+        return status;
+    }
+    if (m_exclusive) {
+        KeyPath& lookup = m_pathLookup;
+        lookup.parent = start;
+        lookup.path.assign(path);
+        if (auto known = m_knownPaths.find(lookup); known != m_knownPaths.end()) {
+            if (known->second) {
+                if (disposition) {
+                    *disposition = REG_OPENED_EXISTING_KEY;
+                }
+                *result = reinterpret_cast<HKEY>(m_handles.insert(OpenKey{*known->second, m_keyGeneration}));
+                return ERROR_SUCCESS;
+            }
+            if (mode == CreateMode::OpenExisting) {
+                return ERROR_FILE_NOT_FOUND;
+            }
+        }
+    }
     // The parts' room is kept between calls; nothing below opens another key.
     std::vector<std::u16string_view>& parts = m_pathParts;
     parts.clear();
-    if (LONG status = resolvePath(key, path, id, parts); status != ERROR_SUCCESS) {
+    if (LONG status = splitPath(path, parts); status != ERROR_SUCCESS) {
         return status;
     }
+    // What this call finds is kept only if nothing known was forgotten meanwhile.
+    std::uint64_t generation = m_keyGeneration;
+    KeyId id = start;
+    WriteCall call;
     bool writing = false;
     LONG status = ERROR_SUCCESS;
     for (std::u16string_view part : parts) {
@@ -783,10 +876,13 @@ LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode,
             continue;
         }
         if (mode == CreateMode::OpenExisting) {
+            rememberPath(start, path, std::nullopt, generation);
             return ERROR_FILE_NOT_FOUND;
         }
         if (!writing) {
-            if (status = beginWrite(path.size() * sizeof(char16_t)); status != ERROR_SUCCESS) {
+            // Each new key is a statement of its own: a savepoint undoes them all if one fails.
+            if (status = beginWrite(path.size() * sizeof(char16_t), WriteScope::Savepoint, call);
+                status != ERROR_SUCCESS) {
                 return status;
             }
             writing = true;
@@ -796,15 +892,27 @@ LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode,
         }
     }
     if (writing) {
-        if (status = endWrite(status); status != ERROR_SUCCESS) {
+        if (status = endWrite(status, call); status != ERROR_SUCCESS) {
             return status;
         }
     }
+    rememberPath(start, path, id, generation);
     if (disposition) {
         *disposition = writing ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     }
     *result = reinterpret_cast<HKEY>(m_handles.insert(OpenKey{id, m_keyGeneration}));
     return ERROR_SUCCESS;
+}
+
+void RegistryStore::rememberPath(KeyId start, std::u16string_view path, std::optional<KeyId> id,
+                                 std::uint64_t generation) {
+    if (!m_exclusive || generation != m_keyGeneration) {
+        return;
+    }
+    if (m_knownPaths.size() >= kMaxKnownPaths) {
+        m_knownPaths.clear();
+    }
+    m_knownPaths.insert_or_assign(KeyPath{start, std::u16string(path)}, id);
 }
 
 LONG RegistryStore::resolvePath(HKEY key, std::u16string_view path, KeyId& id,
@@ -827,14 +935,16 @@ LONG RegistryStore::closeKey(HKEY key) {
     return m_handles.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, Value& value) {
+LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, const Value*& value) {
     KeyId id = 0;
     if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
         return status;
     }
+    value = &m_readValue;
     if (!m_exclusive) {
         foldInto(name, m_foldedName);
-        return readValue(m_findValue.reset().bind(1, id).bind(2, m_foldedName), ERROR_FILE_NOT_FOUND, value);
+        return readValue(m_findValue.reset().bind(1, id).bindBorrowed(2, m_foldedName), ERROR_FILE_NOT_FOUND,
+                         m_readValue);
     }
     ChildName& lookup = m_childLookup;
     lookup.parent = id;
@@ -843,21 +953,23 @@ LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, Value& value)
         if (!known->second) {
             return ERROR_FILE_NOT_FOUND;
         }
-        value.name = known->second->name;
-        value.type = known->second->type;
-        value.data.assign(known->second->data.begin(), known->second->data.end());
+        value = &*known->second;
         return ERROR_SUCCESS;
     }
-    LONG status =
-        readValue(m_findValue.reset().bind(1, id).bind(2, lookup.foldedName), ERROR_FILE_NOT_FOUND, value);
+    LONG status = readValue(m_findValue.reset().bind(1, id).bindBorrowed(2, lookup.foldedName),
+                            ERROR_FILE_NOT_FOUND, m_readValue);
     if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) {
-        if (m_knownValues.size() >= kMaxKnownValues) {
-            // Names looked up once each (an enumeration by guesses) must not grow it for ever.
-            m_knownValues.clear();
-        }
-        m_knownValues.emplace(lookup, status == ERROR_SUCCESS ? std::optional<Value>(value) : std::nullopt);
+        rememberValue(lookup, status == ERROR_SUCCESS ? std::optional<Value>(m_readValue) : std::nullopt);
     }
     return status;
+}
+
+void RegistryStore::rememberValue(const ChildName& name, std::optional<Value> value) {
+    if (m_knownValues.size() >= kMaxKnownValues) {
+        // Names looked up once each (an enumeration by guesses) must not grow it for ever.
+        m_knownValues.clear();
+    }
+    m_knownValues.insert_or_assign(name, std::move(value));
 }
 
 LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
@@ -868,15 +980,18 @@ LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std
     if (name.size() > kMaxValueNameLength) {
         return ERROR_INVALID_PARAMETER;
     }
-    if (LONG status = beginWrite(name.size() * sizeof(char16_t) + data.size()); status != ERROR_SUCCESS) {
+    WriteCall call;
+    if (LONG status =
+            beginWrite(name.size() * sizeof(char16_t) + data.size(), WriteScope::SingleStatement, call);
+        status != ERROR_SUCCESS) {
         return status;
     }
-    return endWrite(record(GroupWrite{.kind = GroupWrite::Kind::SetValue,
-                                      .key = id,
-                                      .name = toUtf8(name),
-                                      .foldedName = folded(name),
-                                      .type = type,
-                                      .data = std::vector<BYTE>(data.begin(), data.end())}));
+    GroupWrite& write = nextWrite(GroupWrite::Kind::SetValue, id);
+    utf8Into(name, write.name);
+    foldInto(name, write.foldedName);
+    write.type = type;
+    write.data.assign(data.begin(), data.end());
+    return endWrite(record(write), call);
 }
 
 LONG RegistryStore::deleteValue(HKEY key, std::u16string_view name) {
@@ -884,15 +999,17 @@ LONG RegistryStore::deleteValue(HKEY key, std::u16string_view name) {
     if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
         return status;
     }
-    if (LONG status = beginWrite(0); status != ERROR_SUCCESS) {
+    WriteCall call;
+    if (LONG status = beginWrite(0, WriteScope::SingleStatement, call); status != ERROR_SUCCESS) {
         return status;
     }
-    LONG status =
-        record(GroupWrite{.kind = GroupWrite::Kind::DeleteValue, .key = id, .foldedName = folded(name)});
+    GroupWrite& write = nextWrite(GroupWrite::Kind::DeleteValue, id);
+    foldInto(name, write.foldedName);
+    LONG status = record(write);
     if (status == ERROR_SUCCESS && m_database.changes() == 0) {
         status = ERROR_FILE_NOT_FOUND;
     }
-    return endWrite(status);
+    return endWrite(status, call);
 }
 
 LONG RegistryStore::deleteKey(HKEY key, std::u16string_view path) {
@@ -911,13 +1028,15 @@ LONG RegistryStore::deleteKey(HKEY key, std::u16string_view path) {
     if (id == kLocalMachineId || id == kCurrentUserId || id == kClassesRootId) {
         return ERROR_ACCESS_DENIED;
     }
-    if (LONG status = beginWrite(0); status != ERROR_SUCCESS) {
+    // Two statements (the values, then the keys): a savepoint keeps a failure from doing half.
+    WriteCall call;
+    if (LONG status = beginWrite(0, WriteScope::Savepoint, call); status != ERROR_SUCCESS) {
         return status;
     }
-    LONG status = record(GroupWrite{.kind = GroupWrite::Kind::DeleteSubtree, .key = id});
+    LONG status = record(nextWrite(GroupWrite::Kind::DeleteSubtree, id));
     // Keys below it are gone too: every id and handle check kept is checked again.
     forgetKnownKeys();
-    return endWrite(status);
+    return endWrite(status, call);
 }
 
 LONG RegistryStore::enumKey(HKEY key, DWORD index, std::u16string& name) {

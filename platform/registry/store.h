@@ -96,7 +96,9 @@ class RegistryStore {
 
     LONG openKey(HKEY key, std::u16string_view path, CreateMode mode, HKEY* result, DWORD* disposition);
     LONG closeKey(HKEY key);
-    LONG queryValue(HKEY key, std::u16string_view name, Value& value);
+    /// On success value points at the value as the store holds it, valid until the next call on
+    /// the store.
+    LONG queryValue(HKEY key, std::u16string_view name, const Value*& value);
     LONG setValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
     LONG deleteValue(HKEY key, std::u16string_view name);
     LONG deleteKey(HKEY key, std::u16string_view path);
@@ -122,7 +124,9 @@ class RegistryStore {
         /// The key generation at which the key was last known to exist.
         std::uint64_t checkedGeneration = 0;
     };
-    /// One write of the open group, kept so that the group can be redone if its commit fails.
+    /// One write of the open group, kept so that the group can be redone if its commit fails. The
+    /// group's entries keep their room between groups, so that a steady cycle of writes allocates
+    /// nothing.
     struct GroupWrite {
         enum class Kind { InsertKey, SetValue, DeleteValue, DeleteSubtree };
         Kind kind;
@@ -143,6 +147,25 @@ class RegistryStore {
             return std::hash<std::string>()(child.foldedName) ^ (std::hash<KeyId>()(child.parent) * 31);
         }
     };
+    /// A key path exactly as a caller wrote it, below the key it starts from.
+    struct KeyPath {
+        KeyId parent;
+        std::u16string path;
+        bool operator==(const KeyPath&) const = default;
+    };
+    struct KeyPathHash {
+        std::size_t operator()(const KeyPath& key) const {
+            return std::hash<std::u16string>()(key.path) ^ (std::hash<KeyId>()(key.parent) * 31);
+        }
+    };
+    /// Whether a write call runs in a savepoint of its own. A call of a single statement does not
+    /// need one: SQLite undoes a failing statement by itself, and the group around it stays.
+    enum class WriteScope { SingleStatement, Savepoint };
+    /// One write call in progress: where its writes start in the group, and how it is undone.
+    struct WriteCall {
+        std::size_t firstWrite = 0;
+        WriteScope scope = WriteScope::Savepoint;
+    };
 
     Status initialise(Sharing sharing);
     Status checkSchema();
@@ -158,20 +181,31 @@ class RegistryStore {
     LONG createChild(KeyId parent, std::u16string_view name, KeyId& id);
     std::u16string keyName(KeyId id);
 
-    /// Starts the grouped write transaction if none is open, and a savepoint for one operation that
-    /// writes about payloadBytes. Fails with ERROR_DISK_FULL when the disk has no room for it.
-    LONG beginWrite(std::size_t payloadBytes);
-    /// Ends the operation's savepoint (kept on success, undone on failure), keeps the operation's
-    /// writes with the group, and commits the group when it has been open too long.
-    LONG endWrite(LONG result);
+    /// Starts the grouped write transaction if none is open, and, when the scope asks for one, a
+    /// savepoint for one operation that writes about payloadBytes. Fails with ERROR_DISK_FULL when
+    /// the disk has no room for it.
+    LONG beginWrite(std::size_t payloadBytes, WriteScope scope, WriteCall& call);
+    /// Ends the operation (kept on success; on failure its savepoint undone and its writes dropped
+    /// from the group), and commits the group when it has been open too long.
+    LONG endWrite(LONG result, const WriteCall& call);
     /// Opens the group's transaction, redoing the writes of a group whose commit failed.
     LONG openGroup();
     bool hasRoomFor(std::size_t payloadBytes);
     void readFreeSpace();
     /// Forgets every id, value and check kept between calls (after a rollback or a key deletion).
     void forgetKnownKeys();
+    /// Keeps what a path led to (a key, or nothing), unless known keys were forgotten since
+    /// generation, which was current when the path was looked up.
+    void rememberPath(KeyId start, std::u16string_view path, std::optional<KeyId> id,
+                      std::uint64_t generation);
+    void rememberValue(const ChildName& name, std::optional<Value> value);
     int apply(const GroupWrite& write);
-    LONG record(GroupWrite write);
+    /// The group's next entry, emptied, its room kept from earlier groups.
+    GroupWrite& nextWrite(GroupWrite::Kind kind, KeyId key);
+    /// Applies the entry nextWrite gave and keeps it with the group when it succeeds.
+    LONG record(GroupWrite& write);
+    /// Drops the group's entries (after its commit), keeping their room unless the group was large.
+    void clearGroup();
     /// Runs a transaction statement and resets it.
     int control(registry::Statement& statement);
     void report(const std::string& line);
@@ -194,15 +228,21 @@ class RegistryStore {
     /// Values by key id and folded name as last read or found missing, kept only while the file
     /// is ours alone; a write drops the value's entry, a key deletion or a rollback drops them all.
     std::unordered_map<ChildName, std::optional<Value>, ChildNameHash> m_knownValues;
+    /// Key ids by the key a path starts from and the path as written, misses too; kept only while
+    /// the file is ours alone, so that a path opened again costs one look-up.
+    std::unordered_map<KeyPath, std::optional<KeyId>, KeyPathHash> m_knownPaths;
+    /// Where a value read is kept when the store keeps no values between calls.
+    Value m_readValue;
     /// Room reused by every look-up of a child or a value name, so a look-up allocates nothing.
     ChildName m_childLookup{};
+    KeyPath m_pathLookup{};
     std::string m_foldedName;
     std::vector<std::u16string_view> m_pathParts;
     /// Moves on whenever a key may have gone (a deletion, a rollback), so that handles check again.
     std::uint64_t m_keyGeneration = 1;
+    /// The group's writes are the first m_groupWriteCount entries; the rest are room kept.
     std::vector<GroupWrite> m_groupWrites;
-    /// The writes of the operation in progress, joined to the group when it succeeds.
-    std::vector<GroupWrite> m_callWrites;
+    std::size_t m_groupWriteCount = 0;
     /// Nested imports: while one runs, the group is not committed halfway.
     int m_importDepth = 0;
     std::uint64_t m_groupCostBytes = 0;

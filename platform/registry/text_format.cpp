@@ -483,10 +483,10 @@ Status RegistryStore::importText(std::string_view text) {
 
     // The whole import is one registry call: one savepoint of the group around every key and value,
     // so that a failing write undoes the ones before it, and the group is not committed halfway.
-    if (LONG status = beginWrite(0); status != ERROR_SUCCESS) {
+    WriteCall call;
+    if (LONG status = beginWrite(0, WriteScope::Savepoint, call); status != ERROR_SUCCESS) {
         return Error{"registry text: cannot write (error " + std::to_string(status) + ")"};
     }
-    std::vector<GroupWrite> groupBefore = std::exchange(m_groupWrites, {});
     ++m_importDepth;
     std::optional<Error> failed;
     for (const ImportedKey& imported : keys) {
@@ -512,8 +512,7 @@ Status RegistryStore::importText(std::string_view text) {
     }
     --m_importDepth;
     // The writes made inside the import belong to its own call, kept or undone with it.
-    m_callWrites = std::exchange(m_groupWrites, std::move(groupBefore));
-    endWrite(failed ? ERROR_CANTWRITE : ERROR_SUCCESS);
+    endWrite(failed ? ERROR_CANTWRITE : ERROR_SUCCESS, call);
     if (failed) {
         return *failed;
     }
