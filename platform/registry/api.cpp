@@ -30,7 +30,7 @@ LONG copyName(const std::u16string& name, LPWSTR buffer, LPDWORD size) {
 
 /// Hands out a value's type and data the way a query does: with data null only the size; with a
 /// buffer too small ERROR_MORE_DATA, the needed size, and the buffer untouched.
-LONG copyData(const RegistryStore::Value& value, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+template <typename Stored> LONG copyData(const Stored& value, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
     if (type) {
         *type = value.type;
     }
@@ -147,7 +147,7 @@ LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
     if (!store) {
         return kNoStore;
     }
-    const RegistryStore::Value* value = nullptr;
+    const RegistryStore::ValueData* value = nullptr;
     if (LONG status = store->queryValue(key, platform::view(valueName), value); status != ERROR_SUCCESS) {
         return status;
     }

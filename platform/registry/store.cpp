@@ -40,6 +40,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -66,6 +67,8 @@ constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxValueNameLength = 16383;
 /// Values, and paths, kept between reads before the store starts again with none.
 constexpr std::size_t kMaxKnownValues = 4096;
+/// Larger values are read from the file each time, so that what is kept stays small.
+constexpr std::size_t kMaxKnownValueBytes = 4096;
 constexpr std::size_t kMaxKnownPaths = 4096;
 /// Entries of the group whose room is kept after its commit; a larger group (an import) gives the
 /// rest back.
@@ -251,7 +254,8 @@ RegistryStore* currentRegistry() {
     return kernel::currentContext().current<RegistryStore>();
 }
 
-RegistryStore::RegistryStore(PrivateTag, std::filesystem::path file) : m_file(std::move(file)) {}
+RegistryStore::RegistryStore(PrivateTag, std::filesystem::path file)
+    : m_file(std::move(file)), m_folder(m_file.parent_path()) {}
 
 RegistryStore::~RegistryStore() {
     commitPending();
@@ -564,11 +568,25 @@ LONG RegistryStore::openGroup() {
 
 void RegistryStore::readFreeSpace() {
     struct statvfs space {};
-    std::filesystem::path folder = m_file.parent_path();
+    int result = -1;
+    if (m_folder.get() >= 0) {
+        result = ::fstatvfs(m_folder.get(), &space);
+    } else {
+        std::filesystem::path folder = m_file.parent_path();
+        result = ::statvfs(folder.empty() ? "." : folder.c_str(), &space);
+    }
     m_freeBytes =
-        ::statvfs(folder.empty() ? "." : folder.c_str(), &space) == 0
-            ? static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize)
-            : UINT64_MAX;
+        result == 0 ? static_cast<std::uint64_t>(space.f_bavail) * static_cast<std::uint64_t>(space.f_frsize)
+                    : UINT64_MAX;
+}
+
+RegistryStore::FolderDescriptor::FolderDescriptor(const std::filesystem::path& folder)
+    : m_descriptor(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+RegistryStore::FolderDescriptor::~FolderDescriptor() {
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+    }
 }
 
 bool RegistryStore::hasRoomFor(std::size_t payloadBytes) {
@@ -659,14 +677,9 @@ int RegistryStore::apply(const GroupWrite& write) {
         m_childLookup.parent = write.key;
         m_childLookup.foldedName = write.foldedName;
     }
-    // Whatever the write's outcome, the value is read from the file again next time, unless the
-    // write succeeds and tells the whole value (below).
-    std::optional<Value> known;
-    if (write.kind == GroupWrite::Kind::SetValue || write.kind == GroupWrite::Kind::DeleteValue) {
-        if (auto found = m_knownValues.find(m_childLookup); found != m_knownValues.end()) {
-            known = std::move(found->second);
-            m_knownValues.erase(found);
-        }
+    // A value deleted is read from the file again next time; one written is known as written.
+    if (write.kind == GroupWrite::Kind::DeleteValue) {
+        m_knownValues.erase(m_childLookup);
     } else if (write.kind == GroupWrite::Kind::DeleteSubtree) {
         m_knownValues.clear();
     }
@@ -686,7 +699,6 @@ int RegistryStore::apply(const GroupWrite& write) {
                          .bind(3, write.type)
                          .bindBlobBorrowed(4, write.data)
                          .run();
-        bool inserted = false;
         if (result == SQLITE_DONE && m_database.changes() == 0) {
             result = m_insertValue.reset()
                          .bind(1, write.key)
@@ -695,18 +707,11 @@ int RegistryStore::apply(const GroupWrite& write) {
                          .bindBlobBorrowed(4, write.data)
                          .bindBorrowed(5, write.name)
                          .run();
-            inserted = true;
         }
-        // A new value has the name just written; one written over keeps the name it was first
-        // written with, which only a value already known tells.
-        if (result == SQLITE_DONE && m_exclusive && (inserted || known)) {
-            Value& value = inserted ? known.emplace() : *known;
-            if (inserted) {
-                value.name = fromUtf8(write.name);
-            }
-            value.type = write.type;
-            value.data.assign(write.data.begin(), write.data.end());
-            rememberValue(m_childLookup, std::move(known));
+        if (result == SQLITE_DONE) {
+            rememberValue(m_childLookup, write.type, write.data);
+        } else {
+            m_knownValues.erase(m_childLookup);
         }
         return result;
     }
@@ -844,7 +849,7 @@ LONG RegistryStore::openKey(HKEY key, std::u16string_view path, CreateMode mode,
     if (m_exclusive) {
         KeyPath& lookup = m_pathLookup;
         lookup.parent = start;
-        lookup.path.assign(path);
+        lookup.units.assign(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(char16_t));
         if (auto known = m_knownPaths.find(lookup); known != m_knownPaths.end()) {
             if (known->second) {
                 if (disposition) {
@@ -912,7 +917,9 @@ void RegistryStore::rememberPath(KeyId start, std::u16string_view path, std::opt
     if (m_knownPaths.size() >= kMaxKnownPaths) {
         m_knownPaths.clear();
     }
-    m_knownPaths.insert_or_assign(KeyPath{start, std::u16string(path)}, id);
+    m_knownPaths.insert_or_assign(KeyPath{start, std::string(reinterpret_cast<const char*>(path.data()),
+                                                             path.size() * sizeof(char16_t))},
+                                  id);
 }
 
 LONG RegistryStore::resolvePath(HKEY key, std::u16string_view path, KeyId& id,
@@ -935,7 +942,7 @@ LONG RegistryStore::closeKey(HKEY key) {
     return m_handles.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, const Value*& value) {
+LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, const ValueData*& value) {
     KeyId id = 0;
     if (LONG status = resolve(key, id); status != ERROR_SUCCESS) {
         return status;
@@ -943,8 +950,8 @@ LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, const Value*&
     value = &m_readValue;
     if (!m_exclusive) {
         foldInto(name, m_foldedName);
-        return readValue(m_findValue.reset().bind(1, id).bindBorrowed(2, m_foldedName), ERROR_FILE_NOT_FOUND,
-                         m_readValue);
+        return readValueData(m_findValue.reset().bind(1, id).bindBorrowed(2, m_foldedName),
+                             ERROR_FILE_NOT_FOUND, m_readValue);
     }
     ChildName& lookup = m_childLookup;
     lookup.parent = id;
@@ -956,20 +963,47 @@ LONG RegistryStore::queryValue(HKEY key, std::u16string_view name, const Value*&
         value = &*known->second;
         return ERROR_SUCCESS;
     }
-    LONG status = readValue(m_findValue.reset().bind(1, id).bindBorrowed(2, lookup.foldedName),
-                            ERROR_FILE_NOT_FOUND, m_readValue);
-    if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) {
-        rememberValue(lookup, status == ERROR_SUCCESS ? std::optional<Value>(m_readValue) : std::nullopt);
+    LONG status = readValueData(m_findValue.reset().bind(1, id).bindBorrowed(2, lookup.foldedName),
+                                ERROR_FILE_NOT_FOUND, m_readValue);
+    if (status == ERROR_SUCCESS) {
+        rememberValue(lookup, m_readValue.type, m_readValue.data);
+    } else if (status == ERROR_FILE_NOT_FOUND) {
+        rememberMissingValue(lookup);
     }
     return status;
 }
 
-void RegistryStore::rememberValue(const ChildName& name, std::optional<Value> value) {
+void RegistryStore::rememberValue(const ChildName& name, DWORD type, std::span<const BYTE> data) {
+    if (!m_exclusive) {
+        return;
+    }
+    auto known = m_knownValues.find(name);
+    if (data.size() > kMaxKnownValueBytes) {
+        if (known != m_knownValues.end()) {
+            m_knownValues.erase(known);
+        }
+        return;
+    }
+    if (known == m_knownValues.end()) {
+        if (m_knownValues.size() >= kMaxKnownValues) {
+            // Names looked up once each (an enumeration by guesses) must not grow it for ever.
+            m_knownValues.clear();
+        }
+        known = m_knownValues.emplace(name, std::nullopt).first;
+    }
+    std::optional<ValueData>& value = known->second;
+    if (!value) {
+        value.emplace();
+    }
+    value->type = type;
+    value->data.assign(data.begin(), data.end());
+}
+
+void RegistryStore::rememberMissingValue(const ChildName& name) {
     if (m_knownValues.size() >= kMaxKnownValues) {
-        // Names looked up once each (an enumeration by guesses) must not grow it for ever.
         m_knownValues.clear();
     }
-    m_knownValues.insert_or_assign(name, std::move(value));
+    m_knownValues.insert_or_assign(name, std::nullopt);
 }
 
 LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
@@ -987,8 +1021,19 @@ LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std
         return status;
     }
     GroupWrite& write = nextWrite(GroupWrite::Kind::SetValue, id);
-    utf8Into(name, write.name);
     foldInto(name, write.foldedName);
+    if (m_exclusive) {
+        m_childLookup.parent = id;
+        m_childLookup.foldedName = write.foldedName;
+        auto known = m_knownValues.find(m_childLookup);
+        if (known != m_knownValues.end() && known->second && known->second->type == type &&
+            std::ranges::equal(known->second->data, data)) {
+            // The file holds exactly this already: nothing runs and the group gains nothing, yet the
+            // write was checked (faults, room) as any other.
+            return endWrite(ERROR_SUCCESS, call);
+        }
+    }
+    utf8Into(name, write.name);
     write.type = type;
     write.data.assign(data.begin(), data.end());
     return endWrite(record(write), call);
@@ -1070,6 +1115,17 @@ LONG RegistryStore::stepOne(Statement& query, LONG whenNone) {
     if (result != SQLITE_ROW) {
         return failure(result, false);
     }
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::readValueData(Statement& query, LONG whenNone, ValueData& value) {
+    if (LONG status = stepOne(query, whenNone); status != ERROR_SUCCESS) {
+        return status;
+    }
+    value.type = static_cast<DWORD>(query.integer(1));
+    auto data = query.blob(2);
+    value.data.assign(data.begin(), data.end());
+    query.reset();
     return ERROR_SUCCESS;
 }
 

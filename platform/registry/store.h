@@ -85,6 +85,11 @@ class RegistryStore {
         DWORD type = REG_NONE;
         std::vector<BYTE> data;
     };
+    /// What a query of a value gives: its type and bytes.
+    struct ValueData {
+        DWORD type = REG_NONE;
+        std::vector<BYTE> data;
+    };
     struct KeyInfo {
         DWORD subKeys = 0;
         DWORD maxSubKeyLength = 0; // characters, without terminator
@@ -98,7 +103,7 @@ class RegistryStore {
     LONG closeKey(HKEY key);
     /// On success value points at the value as the store holds it, valid until the next call on
     /// the store.
-    LONG queryValue(HKEY key, std::u16string_view name, const Value*& value);
+    LONG queryValue(HKEY key, std::u16string_view name, const ValueData*& value);
     LONG setValue(HKEY key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
     LONG deleteValue(HKEY key, std::u16string_view name);
     LONG deleteKey(HKEY key, std::u16string_view path);
@@ -147,15 +152,16 @@ class RegistryStore {
             return std::hash<std::string>()(child.foldedName) ^ (std::hash<KeyId>()(child.parent) * 31);
         }
     };
-    /// A key path exactly as a caller wrote it, below the key it starts from.
+    /// A key path exactly as a caller wrote it (its UTF-16 units as bytes, which hash and compare
+    /// fastest), below the key it starts from.
     struct KeyPath {
         KeyId parent;
-        std::u16string path;
+        std::string units;
         bool operator==(const KeyPath&) const = default;
     };
     struct KeyPathHash {
         std::size_t operator()(const KeyPath& key) const {
-            return std::hash<std::u16string>()(key.path) ^ (std::hash<KeyId>()(key.parent) * 31);
+            return std::hash<std::string>()(key.units) ^ (std::hash<KeyId>()(key.parent) * 31);
         }
     };
     /// Whether a write call runs in a savepoint of its own. A call of a single statement does not
@@ -198,7 +204,10 @@ class RegistryStore {
     /// generation, which was current when the path was looked up.
     void rememberPath(KeyId start, std::u16string_view path, std::optional<KeyId> id,
                       std::uint64_t generation);
-    void rememberValue(const ChildName& name, std::optional<Value> value);
+    /// Keeps a value as the file now holds it (nothing: it is missing), in the room of the entry
+    /// kept for it before if there is one.
+    void rememberValue(const ChildName& name, DWORD type, std::span<const BYTE> data);
+    void rememberMissingValue(const ChildName& name);
     int apply(const GroupWrite& write);
     /// The group's next entry, emptied, its room kept from earlier groups.
     GroupWrite& nextWrite(GroupWrite::Kind kind, KeyId key);
@@ -215,24 +224,42 @@ class RegistryStore {
     LONG stepOne(registry::Statement& query, LONG whenNone);
     /// Reads the one value row of a query (name, type, data), then resets it.
     LONG readValue(registry::Statement& query, LONG whenNone, Value& value);
+    /// The same without the name.
+    LONG readValueData(registry::Statement& query, LONG whenNone, ValueData& value);
     /// Counts the journal bytes of each commit and checkpoints the journal when it grows large.
     int checkpoint(sqlite3* connection, const char* databaseName);
     static int onJournalCommit(void* self, sqlite3* connection, const char* databaseName, int pagesInJournal);
 
+    /// The store's folder, kept open so that reading its disk's free space walks no path.
+    class FolderDescriptor {
+      public:
+        FolderDescriptor() = default;
+        explicit FolderDescriptor(const std::filesystem::path& folder);
+        ~FolderDescriptor();
+        FolderDescriptor(const FolderDescriptor&) = delete;
+        FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+        int get() const { return m_descriptor; }
+
+      private:
+        int m_descriptor = -1;
+    };
+
     std::filesystem::path m_file;
+    FolderDescriptor m_folder;
     registry::Database m_database;
     HandleTable<OpenKey> m_handles{HandleKind::RegistryKey};
     bool m_exclusive = false;
     /// Child key ids by parent and folded name, misses too; kept only while the file is ours alone.
     std::unordered_map<ChildName, std::optional<KeyId>, ChildNameHash> m_knownChildren;
-    /// Values by key id and folded name as last read or found missing, kept only while the file
-    /// is ours alone; a write drops the value's entry, a key deletion or a rollback drops them all.
-    std::unordered_map<ChildName, std::optional<Value>, ChildNameHash> m_knownValues;
+    /// Values by key id and folded name as last read, written or found missing, kept only while
+    /// the file is ours alone; a failed write or a deletion drops the value's entry, a key deletion
+    /// or a rollback drops them all.
+    std::unordered_map<ChildName, std::optional<ValueData>, ChildNameHash> m_knownValues;
     /// Key ids by the key a path starts from and the path as written, misses too; kept only while
     /// the file is ours alone, so that a path opened again costs one look-up.
     std::unordered_map<KeyPath, std::optional<KeyId>, KeyPathHash> m_knownPaths;
     /// Where a value read is kept when the store keeps no values between calls.
-    Value m_readValue;
+    ValueData m_readValue;
     /// Room reused by every look-up of a child or a value name, so a look-up allocates nothing.
     ChildName m_childLookup{};
     KeyPath m_pathLookup{};

@@ -120,6 +120,134 @@ TEST_F(RegistryFaults, HandlesAndKeyNamesKeptBetweenCallsFollowDeletionsAndRecre
     }
 }
 
+// An import whose second key's value name is longer than the registry takes: its first key and
+// value are written, then the whole import is undone.
+std::string importUndoneAfter(const std::string& firstKey, const std::string& firstValue) {
+    return "key " + firstKey + "\n" + firstValue + "\nkey HKCU\\Software\\Imported\\Second\nvalue \"" +
+           std::string(16384, 'n') + "\" dword 2\n";
+}
+
+// The store leaves a value written again unchanged as the file holds it; each case knows the value
+// first, then writes, and reads the type and bytes back from the file after a reopen.
+TEST_F(RegistryFaults, AValueWrittenAgainIsLeftAloneOnlyWhenTheFileHoldsTheSameTypeAndBytes) {
+    struct Case {
+        const char* what;
+        std::function<void(RegistryStore&)> before;
+        DWORD type;
+        std::vector<BYTE> bytes;
+        LONG expected;
+        DWORD storedType;
+        std::vector<BYTE> storedBytes;
+    };
+    const std::vector<BYTE> eighty = {80, 0, 0, 0};
+    const std::vector<BYTE> five = {5, 0, 0, 0};
+    const auto nothing = [](RegistryStore&) {};
+    const std::vector<Case> cases = {
+        {"the same type and bytes", nothing, REG_DWORD, eighty, ERROR_SUCCESS, REG_DWORD, eighty},
+        {"the same bytes as another type", nothing, REG_BINARY, eighty, ERROR_SUCCESS, REG_BINARY, eighty},
+        {"the same bytes and one more",
+         nothing,
+         REG_DWORD,
+         {80, 0, 0, 0, 1},
+         ERROR_SUCCESS,
+         REG_DWORD,
+         {80, 0, 0, 0, 1}},
+        {"the same value while writes fail", [](RegistryStore& store) { store.failNextWrites(1); }, REG_DWORD,
+         eighty, ERROR_CANTWRITE, REG_DWORD, eighty},
+        {"the same value with the storage full", [](RegistryStore& store) { store.setStorageFull(true); },
+         REG_DWORD, eighty, ERROR_DISK_FULL, REG_DWORD, eighty},
+        {"the value an undone import had written",
+         [](RegistryStore& store) {
+             EXPECT_FALSE(store
+                              .importText(importUndoneAfter("HKCU\\Software\\Norv\\NorvPlus",
+                                                            "value \"BTRY\" dword 5"))
+                              .ok());
+         },
+         REG_DWORD, five, ERROR_SUCCESS, REG_DWORD, five},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Norv");
+        HKEY key = create(HKEY_CURRENT_USER, kMainKey);
+        ASSERT_EQ(setDword(key, u"BTRY", 80), ERROR_SUCCESS);
+        ASSERT_EQ(readDword(HKEY_CURRENT_USER, kMainKey, u"BTRY"), 80u);
+        ASSERT_EQ(store().commitPending(), ERROR_SUCCESS);
+        entry.before(store());
+        EXPECT_EQ(RegSetValueEx(key, u"BTRY", 0, entry.type, entry.bytes.data(),
+                                static_cast<DWORD>(entry.bytes.size())),
+                  entry.expected);
+        store().setStorageFull(false);
+        RegCloseKey(key);
+        reopen();
+        HKEY stored = nullptr;
+        ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kMainKey, 0, KEY_READ, &stored), ERROR_SUCCESS);
+        std::vector<BYTE> bytes(16);
+        DWORD size = static_cast<DWORD>(bytes.size());
+        DWORD type = REG_NONE;
+        EXPECT_EQ(RegQueryValueEx(stored, u"BTRY", nullptr, &type, bytes.data(), &size), ERROR_SUCCESS);
+        bytes.resize(size);
+        EXPECT_EQ(type, entry.storedType);
+        EXPECT_EQ(bytes, entry.storedBytes);
+        RegCloseKey(stored);
+    }
+}
+
+// Paths are known by their text between calls; each case opens a path (found or missing) twice,
+// changes the keys, and opens it again.
+TEST_F(RegistryFaults, KeyPathsOpenedAgainFollowEveryChangeToTheirKeys) {
+    struct Case {
+        const char* what;
+        const char16_t* path;
+        std::function<void(RegistryStore&)> change;
+        LONG expected;
+    };
+    const char16_t* const fresh = u"Software\\Norv\\Fresh";
+    const std::vector<Case> cases = {
+        {"a missing key made under another spelling", fresh,
+         [](RegistryStore&) { RegCloseKey(create(HKEY_CURRENT_USER, u"SOFTWARE\\norv\\FRESH")); },
+         ERROR_SUCCESS},
+        {"a missing key made by an import", fresh,
+         [](RegistryStore& store) {
+             EXPECT_TRUE(store.importText("key HKCU\\Software\\Norv\\Fresh\n").ok());
+         },
+         ERROR_SUCCESS},
+        {"a missing key made by an import that was undone", fresh,
+         [](RegistryStore& store) {
+             EXPECT_FALSE(store.importText(importUndoneAfter("HKCU\\Software\\Norv\\Fresh", "")).ok());
+         },
+         ERROR_FILE_NOT_FOUND},
+        {"a key deleted with its parent", kMainKey,
+         [](RegistryStore&) { RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Norv"); }, ERROR_FILE_NOT_FOUND},
+        {"a key deleted and made again", kMainKey,
+         [](RegistryStore&) {
+             RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Norv");
+             HKEY again = create(HKEY_CURRENT_USER, kMainKey);
+             EXPECT_EQ(setDword(again, u"New", 1), ERROR_SUCCESS);
+             RegCloseKey(again);
+         },
+         ERROR_SUCCESS},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Norv");
+        RegCloseKey(create(HKEY_CURRENT_USER, kMainKey));
+        bool existed = keyExists(HKEY_CURRENT_USER, entry.path);
+        EXPECT_EQ(keyExists(HKEY_CURRENT_USER, entry.path), existed);
+        entry.change(store());
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, entry.path, 0, KEY_READ, &key), entry.expected);
+        if (key) {
+            // The handle reaches the key the path names now, not one that was there before.
+            DWORD value = 0;
+            DWORD size = sizeof value;
+            LONG read =
+                RegQueryValueEx(key, u"New", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+            EXPECT_EQ(read == ERROR_SUCCESS, entry.path == kMainKey);
+            RegCloseKey(key);
+        }
+    }
+}
+
 TEST_F(RegistryFaults, ASecondHandsetOnTheSameStoreIsRefusedWhileTheFirstRuns) {
     auto second = RegistryStore::open(storeFile(), RegistryStore::Sharing::Exclusive);
     ASSERT_FALSE(second.ok());
