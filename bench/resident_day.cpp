@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
 
     bool running = !machine->processes().empty();
     testing_support::TemporaryFolder floorFolder;
-    bench::FloorResult floor = bench::runRegistryFloor(floorFolder.path(), commits);
+    // The floor does every status cycle's reads and writes, whatever the store found it could skip.
+    std::uint64_t statusCycles = virtualMs / 2000;
+    bench::FloorResult floor = bench::runRegistryFloor(floorFolder.path(), statusCycles);
     std::printf("floor host time       %.3f s (%llu status cycles straight on SQLite)\n", floor.hostSeconds,
                 static_cast<unsigned long long>(floor.commits));
     std::printf("day / floor           %.2f\n", hostSeconds / floor.hostSeconds);

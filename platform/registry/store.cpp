@@ -32,7 +32,10 @@
 // Known keys: while the file is the store's alone (Sharing::Exclusive), child key ids are kept by
 // parent and name, and whole paths by the key they start from and their text as written, misses
 // too; a handle is checked against the store only when a key may have gone since its last check
-// (m_keyGeneration moves on at every key deletion and rollback).
+// (m_keyGeneration moves on at every key deletion and rollback). Values are kept as last read or
+// written; a value written again with the same type and bytes changes nothing in the file, so it
+// runs no statement and opens no group (a steady status publication then costs no commit at all).
+// Such a write needs no room on the disk; injected faults still fail it.
 #include "registry/store.h"
 
 #include <fcntl.h>
@@ -590,9 +593,6 @@ RegistryStore::FolderDescriptor::~FolderDescriptor() {
 }
 
 bool RegistryStore::hasRoomFor(std::size_t payloadBytes) {
-    if (m_storageFull) {
-        return false;
-    }
     std::uint64_t frame = static_cast<std::uint64_t>(m_pageSize) + kJournalFrameHeaderBytes;
     std::uint64_t cost = kPagesPerWrite * frame + payloadBytes;
     std::uint64_t needed = m_groupCostBytes + cost + kReservePages * frame;
@@ -604,10 +604,17 @@ bool RegistryStore::hasRoomFor(std::size_t payloadBytes) {
     return true;
 }
 
-LONG RegistryStore::beginWrite(std::size_t payloadBytes, WriteScope scope, WriteCall& call) {
+LONG RegistryStore::injectedFault() {
     if (m_failingWrites > 0) {
         --m_failingWrites;
         return ERROR_CANTWRITE;
+    }
+    return m_storageFull ? ERROR_DISK_FULL : ERROR_SUCCESS;
+}
+
+LONG RegistryStore::beginWrite(std::size_t payloadBytes, WriteScope scope, WriteCall& call) {
+    if (LONG fault = injectedFault(); fault != ERROR_SUCCESS) {
+        return fault;
     }
     if (!m_database.inTransaction()) {
         if (LONG status = openGroup(); status != ERROR_SUCCESS) {
@@ -636,10 +643,15 @@ LONG RegistryStore::endWrite(LONG result, const WriteCall& call) {
     if (call.scope == WriteScope::Savepoint) {
         control(m_release);
     }
-    if (m_importDepth == 0 && std::chrono::steady_clock::now() - m_transactionStart >= kMaxGroupAge) {
+    commitIfOld();
+    return result;
+}
+
+void RegistryStore::commitIfOld() {
+    if (m_importDepth == 0 && m_database.inTransaction() &&
+        std::chrono::steady_clock::now() - m_transactionStart >= kMaxGroupAge) {
         commitPending();
     }
-    return result;
 }
 
 RegistryStore::GroupWrite& RegistryStore::nextWrite(GroupWrite::Kind kind, KeyId key) {
@@ -1014,6 +1026,21 @@ LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std
     if (name.size() > kMaxValueNameLength) {
         return ERROR_INVALID_PARAMETER;
     }
+    if (m_exclusive) {
+        m_childLookup.parent = id;
+        foldInto(name, m_childLookup.foldedName);
+        auto known = m_knownValues.find(m_childLookup);
+        if (known != m_knownValues.end() && known->second && known->second->type == type &&
+            std::ranges::equal(known->second->data, data)) {
+            // The file holds exactly this already: nothing is written, and no group is opened for
+            // it. The write still meets the faults injected for writes.
+            if (LONG fault = injectedFault(); fault != ERROR_SUCCESS) {
+                return fault;
+            }
+            commitIfOld();
+            return ERROR_SUCCESS;
+        }
+    }
     WriteCall call;
     if (LONG status =
             beginWrite(name.size() * sizeof(char16_t) + data.size(), WriteScope::SingleStatement, call);
@@ -1022,17 +1049,6 @@ LONG RegistryStore::setValue(HKEY key, std::u16string_view name, DWORD type, std
     }
     GroupWrite& write = nextWrite(GroupWrite::Kind::SetValue, id);
     foldInto(name, write.foldedName);
-    if (m_exclusive) {
-        m_childLookup.parent = id;
-        m_childLookup.foldedName = write.foldedName;
-        auto known = m_knownValues.find(m_childLookup);
-        if (known != m_knownValues.end() && known->second && known->second->type == type &&
-            std::ranges::equal(known->second->data, data)) {
-            // The file holds exactly this already: nothing runs and the group gains nothing, yet the
-            // write was checked (faults, room) as any other.
-            return endWrite(ERROR_SUCCESS, call);
-        }
-    }
     utf8Into(name, write.name);
     write.type = type;
     write.data.assign(data.begin(), data.end());

@@ -197,6 +197,10 @@ class RegistryStore {
     /// Opens the group's transaction, redoing the writes of a group whose commit failed.
     LONG openGroup();
     bool hasRoomFor(std::size_t payloadBytes);
+    /// The fault injected for the next write, if any (a failing write is used up by this).
+    LONG injectedFault();
+    /// Commits the group when it has been open longer than the bound (never inside an import).
+    void commitIfOld();
     void readFreeSpace();
     /// Forgets every id, value and check kept between calls (after a rollback or a key deletion).
     void forgetKnownKeys();
