@@ -266,8 +266,10 @@ BOOL GetDiskFreeSpaceEx(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailabl
     if (!fileSystem) {
         return fail(ERROR_PATH_NOT_FOUND);
     }
-    // Without a folder the call asks about the root's store, the only one there is.
-    if (!platform::view(directoryName).empty()) {
+    // Without a folder the call asks about the root's store, the only one there is. The root itself
+    // is the image's folder, always there, so it needs no look-up on the host either.
+    std::u16string_view directory = platform::view(directoryName);
+    if (!directory.empty() && directory != u"\\") {
         std::optional<Lookup> found = lookupForCall(directoryName);
         if (!found) {
             return FALSE;
