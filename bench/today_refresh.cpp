@@ -1,7 +1,9 @@
 // The Today item's refresh query: host time of one query with nothing changed, of one with every
 // value changed followed by the repaint it asks for, the ratio of a query to the registry reads it
 // has to make (the same reads done directly, in the same run), and one virtual day of the Today
-// screen with the item and the resident program: host time and bytes written.
+// screen with the item and the resident program: host time and bytes written. After the day, the
+// Today screen is repainted whole, item and all, as a settings change makes it do, and its host
+// time per repaint is printed.
 //
 // The queries run on a program thread of a booted handset that loads the item's library and
 // calls its ordinal 240 itself, so a query is a direct call as it is on the Today screen's thread.
@@ -234,5 +236,15 @@ int main() {
                 static_cast<unsigned long long>(after.bytesWritten - before.bytesWritten));
     std::printf("  bytes written (every write() of the process) %llu\n",
                 static_cast<unsigned long long>(bench::bytesWrittenByProcess() - processBytesBefore));
+    HWND today = machine->findWindow(u"DesktopExplorerWindow", std::nullopt);
+    std::vector<double> repaintsUs;
+    for (int round = 0; today && round < kRounds / 4; ++round) {
+        repaintsUs.push_back(timeMicroseconds([&] {
+            (void)machine->send(today, WM_SETTINGCHANGE, 0, 0);
+            machine->runUntilIdle();
+        }));
+    }
+    std::printf("Today screen repainted whole (settings change) %4.1f us (median of %zu)\n",
+                medianMicroseconds(repaintsUs), repaintsUs.size());
     return 0;
 }

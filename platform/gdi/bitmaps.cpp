@@ -51,11 +51,24 @@ void forEachStretched(const DrawTarget& target, const RECT& area, int pictureWid
     if (width <= 0 || height <= 0 || pictureWidth <= 0 || pictureHeight <= 0) {
         return;
     }
+    // Drawn at its own size (icons, glyph strips), a picture's point is the pixel's offset; only
+    // a stretched one needs the division per pixel.
+    bool ownSize = width == pictureWidth && height == pictureHeight;
     for (const RECT& clip : *target.clip) {
         RECT part = intersect(clip, area);
+        if (isEmpty(part)) {
+            continue;
+        }
         for (int y = part.top; y < part.bottom; ++y) {
-            int v = static_cast<int>(static_cast<long long>(y - area.top) * pictureHeight / height);
+            int v = ownSize ? y - area.top
+                            : static_cast<int>(static_cast<long long>(y - area.top) * pictureHeight / height);
             std::uint32_t* row = target.surface.row(y);
+            if (ownSize) {
+                for (int x = part.left; x < part.right; ++x) {
+                    f(row[x], x - area.left, v);
+                }
+                continue;
+            }
             for (int x = part.left; x < part.right; ++x) {
                 int u = static_cast<int>(static_cast<long long>(x - area.left) * pictureWidth / width);
                 f(row[x], u, v);
@@ -71,13 +84,16 @@ void drawMasked(const DrawTarget& target, int x, int y, int width, int height, c
     RECT area{target.origin.x + x, target.origin.y + y, target.origin.x + x + width,
               target.origin.y + y + height};
     bool mono = target.surface.monochrome;
+    // A mask of another size than the picture masks nothing.
+    const std::uint32_t* maskPixels =
+        mask && mask->width == color.width && mask->height == color.height ? mask->pixels.data() : nullptr;
+    const std::uint32_t* colorPixels = color.pixels.data();
     forEachStretched(target, area, color.width, color.height, [&](std::uint32_t& d, int u, int v) {
-        if (mask && mask->width == color.width && mask->height == color.height &&
-            mask->pixels[static_cast<std::size_t>(v) * mask->width + u] != 0) {
+        std::size_t at = static_cast<std::size_t>(v) * color.width + u;
+        if (maskPixels && maskPixels[at] != 0) {
             return;
         }
-        std::uint32_t pixel = color.pixels[static_cast<std::size_t>(v) * color.width + u];
-        d = mono ? toMonochrome(pixel) : pixel;
+        d = mono ? toMonochrome(colorPixels[at]) : colorPixels[at];
     });
 }
 

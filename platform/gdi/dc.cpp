@@ -160,8 +160,11 @@ void DrawTarget::fill(const RECT& rect, std::uint32_t pixel) const {
     }
     for (const RECT& r : *clip) {
         RECT part = intersect(r, rect);
+        if (isEmpty(part)) {
+            continue;
+        }
         for (int y = part.top; y < part.bottom; ++y) {
-            std::fill(surface.row(y) + part.left, surface.row(y) + part.right, pixel);
+            fillPixels(surface.row(y) + part.left, static_cast<std::size_t>(part.right - part.left), pixel);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 
@@ -52,6 +53,14 @@ std::string folderList() {
         list += (list.empty() ? "" : ":") + folder.string();
     }
     return list;
+}
+
+/// Names the folder list as the environment gives it now, without building it: a font request
+/// is looked up by this on every CreateFontIndirect. Two spellings of one list are two keys,
+/// which costs a second look-up of the same font, never a wrong one.
+std::string folderKey() {
+    const char* variable = std::getenv(kFontPathVariable);
+    return variable ? std::string("=") + variable : std::string("default");
 }
 
 } // namespace
@@ -401,7 +410,7 @@ std::shared_ptr<FreeTypeFace> FontEngine::openFaceLocked(const std::string& file
 std::shared_ptr<SizedFont> FontEngine::font(const FontRequest& request) {
     std::lock_guard lock(m_mutex);
     bool bold = request.weight >= kBoldWeight;
-    std::string requestKey = folderList() + "|" + std::to_string(request.height) + "|" + (bold ? "b" : "") +
+    std::string requestKey = folderKey() + "|" + std::to_string(request.height) + "|" + (bold ? "b" : "") +
                              "|" + (request.rendering == Rendering::Monochrome ? "m" : "a");
     if (auto given = m_requests.find(requestKey); given != m_requests.end()) {
         return given->second;

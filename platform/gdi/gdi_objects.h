@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -36,6 +37,20 @@ struct SurfaceView {
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     std::uint32_t* row(int y) const { return pixels + static_cast<std::size_t>(y) * width; }
 };
+
+/// Sets `count` pixels from `first` on to `pixel`, four at a time: a plain loop stores one at a
+/// time, and filling backgrounds is most of what a repaint writes.
+inline void fillPixels(std::uint32_t* first, std::size_t count, std::uint32_t pixel) {
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    const Four four = {pixel, pixel, pixel, pixel};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::memcpy(first + i, &four, sizeof four);
+    }
+    for (; i < count; ++i) {
+        first[i] = pixel;
+    }
+}
 
 /// A bitmap: its own pixels.
 struct Bitmap {
