@@ -88,6 +88,34 @@ void drawMasked(const DrawTarget& target, int x, int y, int width, int height, c
     const std::uint32_t* maskPixels =
         mask && mask->width == color.width && mask->height == color.height ? mask->pixels.data() : nullptr;
     const std::uint32_t* colorPixels = color.pixels.data();
+    if (!mono && width == color.width && height == color.height) {
+        // At its own size onto a colour surface (icons, as they mostly are): row by row, straight
+        // from the picture's rows to the surface's.
+        for (const RECT& clip : *target.clip) {
+            RECT part = intersect(clip, area);
+            if (isEmpty(part)) {
+                continue;
+            }
+            std::size_t count = static_cast<std::size_t>(part.right - part.left);
+            for (int y = part.top; y < part.bottom; ++y) {
+                std::size_t from = static_cast<std::size_t>(y - area.top) * color.width +
+                                   static_cast<std::size_t>(part.left - area.left);
+                std::uint32_t* row = target.surface.row(y) + part.left;
+                const std::uint32_t* picture = colorPixels + from;
+                if (!maskPixels) {
+                    std::memcpy(row, picture, count * sizeof(std::uint32_t));
+                    continue;
+                }
+                const std::uint32_t* hidden = maskPixels + from;
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (hidden[i] == 0) {
+                        row[i] = picture[i];
+                    }
+                }
+            }
+        }
+        return;
+    }
     forEachStretched(target, area, color.width, color.height, [&](std::uint32_t& d, int u, int v) {
         std::size_t at = static_cast<std::size_t>(v) * color.width + u;
         if (maskPixels && maskPixels[at] != 0) {
@@ -165,8 +193,6 @@ BOOL blit(HDC destination, int x, int y, int width, int height, const DrawTarget
     if (!source->surface || width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) {
         return TRUE;
     }
-    // The source is read into a picture first, so that a blit within one surface (scrolling)
-    // reads what was there before it.
     const SurfaceView& from = source->surface;
     int fromX = source->origin.x + sourceX;
     int fromY = source->origin.y + sourceY;
@@ -178,35 +204,46 @@ BOOL blit(HDC destination, int x, int y, int width, int height, const DrawTarget
         std::uint32_t pixel;
         bool skip;
     };
-    std::vector<Sample> picture(static_cast<std::size_t>(sourceWidth) * sourceHeight);
-    for (int v = 0; v < sourceHeight; ++v) {
-        for (int u = 0; u < sourceWidth; ++u) {
-            int sx = fromX + u;
-            int sy = fromY + v;
-            Sample& sample = picture[static_cast<std::size_t>(v) * sourceWidth + u];
-            if (!from.contains(sx, sy)) {
-                sample = Sample{0, true};
-                continue;
-            }
-            std::uint32_t raw = from.row(sy)[sx];
-            if (key && raw == *key) {
-                sample = Sample{raw, true};
-                continue;
-            }
-            std::uint32_t pixel = raw;
-            if (from.monochrome && !toMono) {
-                pixel = raw ? backPixel : textPixel;
-            } else if (!from.monochrome && toMono) {
-                pixel = raw == sourceBackground ? 0xFFFFFF : 0;
-            }
-            sample = Sample{pixel, false};
+    auto sampleAt = [&](int u, int v) {
+        int sx = fromX + u;
+        int sy = fromY + v;
+        if (!from.contains(sx, sy)) {
+            return Sample{0, true};
         }
-    }
-    forEachStretched(target, area, sourceWidth, sourceHeight, [&](std::uint32_t& d, int u, int v) {
-        const Sample& sample = picture[static_cast<std::size_t>(v) * sourceWidth + u];
+        std::uint32_t raw = from.row(sy)[sx];
+        if (key && raw == *key) {
+            return Sample{raw, true};
+        }
+        std::uint32_t pixel = raw;
+        if (from.monochrome && !toMono) {
+            pixel = raw ? backPixel : textPixel;
+        } else if (!from.monochrome && toMono) {
+            pixel = raw == sourceBackground ? 0xFFFFFF : 0;
+        }
+        return Sample{pixel, false};
+    };
+    auto put = [&](std::uint32_t& d, const Sample& sample) {
         if (!sample.skip) {
             d = applyRop(rop, d, sample.pixel) & 0xFFFFFF;
         }
+    };
+    if (from.pixels != target.surface.pixels && width == sourceWidth && height == sourceHeight) {
+        // From another surface at its own size (a picture or a strip of digits onto the screen),
+        // each pixel is read where it is drawn.
+        forEachStretched(target, area, sourceWidth, sourceHeight,
+                         [&](std::uint32_t& d, int u, int v) { put(d, sampleAt(u, v)); });
+        return TRUE;
+    }
+    // Otherwise the source is read into a picture first, so that a blit within one surface
+    // (scrolling) reads what was there before it, and a stretched one reads each point once.
+    std::vector<Sample> picture(static_cast<std::size_t>(sourceWidth) * sourceHeight);
+    for (int v = 0; v < sourceHeight; ++v) {
+        for (int u = 0; u < sourceWidth; ++u) {
+            picture[static_cast<std::size_t>(v) * sourceWidth + u] = sampleAt(u, v);
+        }
+    }
+    forEachStretched(target, area, sourceWidth, sourceHeight, [&](std::uint32_t& d, int u, int v) {
+        put(d, picture[static_cast<std::size_t>(v) * sourceWidth + u]);
     });
     return TRUE;
 }

@@ -27,6 +27,10 @@ constexpr int kBoldWeight = 600;
 constexpr int kMaxEmPx = 1024;
 constexpr int kMaxStepPx = 1 << 16;
 constexpr int kMaxPenPx = 1 << 24;
+// The runs a font keeps laid out (word wrapping measures many prefixes of a paragraph, so the
+// cache starts again when full rather than growing), and the longest text it keeps.
+constexpr std::size_t kMaxCachedRuns = 512;
+constexpr std::size_t kMaxCachedRunUnits = 256;
 
 // How much a bold face whose letters have the regular face's strokes is widened: seven hundredths
 // of the em, which brings the regular stem of about a tenth of the em to a bold one.
@@ -319,8 +323,37 @@ int SizedFont::kerningLocked(const Glyph& left, const Glyph& right) {
 }
 
 TextRun SizedFont::layout(std::u16string_view text, const int* dx, int tabStopPx) {
-    TextRun run;
     std::lock_guard lock(m_mutex);
+    return dx ? layoutLocked(text, dx, tabStopPx) : cachedRunLocked(text, tabStopPx);
+}
+
+int SizedFont::width(std::u16string_view text, int tabStopPx) {
+    std::lock_guard lock(m_mutex);
+    return cachedRunLocked(text, tabStopPx).width;
+}
+
+const TextRun& SizedFont::cachedRunLocked(std::u16string_view text, int tabStopPx) {
+    if (text.size() > kMaxCachedRunUnits) {
+        // Long texts are rare and would crowd out the short ones: laid out each time.
+        m_uncachedRun = layoutLocked(text, nullptr, tabStopPx);
+        return m_uncachedRun;
+    }
+    std::u16string key;
+    key.reserve(text.size() + 2);
+    key.push_back(static_cast<char16_t>(static_cast<unsigned>(tabStopPx) & 0xFFFF));
+    key.push_back(static_cast<char16_t>(static_cast<unsigned>(tabStopPx) >> 16));
+    key.append(text);
+    if (auto found = m_runs.find(key); found != m_runs.end()) {
+        return found->second;
+    }
+    if (m_runs.size() >= kMaxCachedRuns) {
+        m_runs.clear();
+    }
+    return m_runs.emplace(std::move(key), layoutLocked(text, nullptr, tabStopPx)).first->second;
+}
+
+TextRun SizedFont::layoutLocked(std::u16string_view text, const int* dx, int tabStopPx) {
+    TextRun run;
     const Glyph* previous = nullptr;
     // The pen is bounded too: text far wider than any surface stops growing.
     int pen = 0;

@@ -31,7 +31,9 @@
 // nominal size but every character measures zero and draws nothing.
 //
 // Faces, sized fonts and glyphs are cached for the life of the process (fonts per face file,
-// em size, weight and rendering; glyphs per font and character), so repeating text is cheap. The
+// em size, weight and rendering; glyphs per font and character), and so are the layouts of the
+// texts last measured or drawn with each font (a bounded number of them), so repeating text is
+// cheap. The
 // caches are shared by every machine of the process and guarded by the engine's own mutex. Where
 // a file was found (or that it was missing) is remembered per list of folders.
 #pragma once
@@ -123,9 +125,13 @@ class SizedFont {
     /// face whose outlines are the regular ones. Called before the font is shared.
     void widenStrokes(long stroke) { m_widenedStroke = stroke; }
     /// The width of text as layout() would place it.
-    int width(std::u16string_view text, int tabStopPx = 0) { return layout(text, nullptr, tabStopPx).width; }
+    int width(std::u16string_view text, int tabStopPx = 0);
 
   private:
+    TextRun layoutLocked(std::u16string_view text, const int* dx, int tabStopPx);
+    /// The run of text without a spacing array, laid out once and kept: programs draw and
+    /// measure the same few texts on every paint.
+    const TextRun& cachedRunLocked(std::u16string_view text, int tabStopPx);
     const Glyph& glyphLocked(char32_t character);
     int kerningLocked(const Glyph& left, const Glyph& right);
     void computeMetrics();
@@ -144,6 +150,10 @@ class SizedFont {
     std::mutex& m_mutex;
     FontMetrics m_metrics;
     std::unordered_map<char32_t, Glyph> m_glyphs;
+    // Laid-out runs by their tab stop (two units) followed by their text. Glyphs are never
+    // removed, so the runs' glyph pointers stay good; the cache is emptied when it is full.
+    std::unordered_map<std::u16string, TextRun> m_runs;
+    TextRun m_uncachedRun; // the last run too long to keep, returned by reference like the others
 };
 
 /// The process's font engine.

@@ -14,7 +14,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+#include <cwchar>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -38,18 +38,12 @@ struct SurfaceView {
     std::uint32_t* row(int y) const { return pixels + static_cast<std::size_t>(y) * width; }
 };
 
-/// Sets `count` pixels from `first` on to `pixel`, four at a time: a plain loop stores one at a
-/// time, and filling backgrounds is most of what a repaint writes.
+/// Sets `count` pixels from `first` on to `pixel`. A plain loop stores one pixel at a time, and
+/// filling backgrounds is most of what a repaint writes; the C library's wide-character fill
+/// stores a 32-bit pattern as wide as the processor allows.
 inline void fillPixels(std::uint32_t* first, std::size_t count, std::uint32_t pixel) {
-    using Four = std::uint32_t __attribute__((vector_size(16)));
-    const Four four = {pixel, pixel, pixel, pixel};
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        std::memcpy(first + i, &four, sizeof four);
-    }
-    for (; i < count; ++i) {
-        first[i] = pixel;
-    }
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "pixels are filled as wide characters");
+    std::wmemset(reinterpret_cast<wchar_t*>(first), static_cast<wchar_t>(pixel), count);
 }
 
 /// A bitmap: its own pixels.

@@ -11,18 +11,20 @@ RECT toSurface(const DrawTarget& target, const RECT& logical) {
                 logical.right + target.origin.x, logical.bottom + target.origin.y};
 }
 
-std::uint32_t blend(std::uint32_t under, std::uint32_t over, unsigned coverage) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        unsigned a = (under >> shift) & 0xff;
-        unsigned b = (over >> shift) & 0xff;
-        unsigned mixed = (b * coverage + a * (255 - coverage) + 127) / 255;
-        out |= mixed << shift;
-    }
-    return out;
-}
-
 } // namespace
+
+std::uint32_t blendCoverage(std::uint32_t under, std::uint32_t over, unsigned coverage) {
+    // Each channel is (over * coverage + under * (255 - coverage) + 127) / 255. Red and blue are
+    // mixed together, sixteen bits apart, and green alone. A sum t below 65535 divides by 255 as
+    // (t + 1 + (t >> 8)) >> 8, and the sums here stay below 65153, so neither field carries into
+    // the other.
+    unsigned rest = 255 - coverage;
+    std::uint32_t redBlue = (over & 0xFF00FF) * coverage + (under & 0xFF00FF) * rest + 0x7F007F;
+    redBlue = ((redBlue + 0x10001 + ((redBlue >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    std::uint32_t green = ((over >> 8) & 0xFF) * coverage + ((under >> 8) & 0xFF) * rest + 0x7F;
+    green = ((green + 1 + (green >> 8)) >> 8) & 0xFF;
+    return redBlue | (green << 8);
+}
 
 void fillText(const DrawTarget& target, const RECT& rect, COLORREF color, const RECT* clip) {
     if (!target || !target.surface) {
@@ -76,7 +78,7 @@ void drawRun(const DrawTarget& target, const TextRun& run, int x, int y, int asc
                             row[sx] = monoPixel;
                         }
                     } else {
-                        row[sx] = c == 255 ? pixel : blend(row[sx], pixel, c);
+                        row[sx] = c == 255 ? pixel : blendCoverage(row[sx], pixel, c);
                     }
                 }
             }

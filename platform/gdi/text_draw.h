@@ -8,6 +8,9 @@
 
 namespace platform::gdi {
 
+/// A pixel with `over` laid on `under` at coverage 0 (none) to 255 (full), channel by channel
+/// rounded to the nearest (both 0x00RRGGBB).
+std::uint32_t blendCoverage(std::uint32_t under, std::uint32_t over, unsigned coverage);
 /// Fills a rectangle of logical coordinates with a colour, cut to clip (logical, optional) and
 /// to the context's clip.
 void fillText(const DrawTarget& target, const RECT& rect, COLORREF color, const RECT* clip);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gdi/screen.h"
+#include "gdi/text_draw.h"
 #include "platform/platform.h"
 #include "support/booted_machine.h"
 
@@ -514,4 +515,30 @@ TEST(TextOnWindows, InkStaysInsideTheWindowContextsClip) {
     ASSERT_TRUE(machine->launch(u"texter", u"").ok());
     machine->runFor(1000);
     EXPECT_EQ(machine->endedProcesses().size(), 1u);
+}
+
+// Anti-aliased text mixes the text colour into what is under it: every coverage of every pair of
+// channel values rounds to the nearest, and no channel spills into its neighbour.
+TEST(TextBlend, EveryCoverageOfEveryChannelPairRoundsToTheNearest) {
+    auto mixed = [](unsigned under, unsigned over, unsigned coverage) {
+        return (over * coverage + under * (255 - coverage) + 127) / 255;
+    };
+    for (unsigned coverage = 0; coverage <= 255; ++coverage) {
+        for (unsigned under = 0; under <= 255; ++under) {
+            for (unsigned over = 0; over <= 255; ++over) {
+                // Each channel gets its own pair, so that a carry between channels shows.
+                unsigned r0 = under, g0 = 255 - under, b0 = under ^ 0x5A;
+                unsigned r1 = over, g1 = over ^ 0xA5, b1 = 255 - over;
+                std::uint32_t got = platform::gdi::blendCoverage((r0 << 16) | (g0 << 8) | b0,
+                                                                 (r1 << 16) | (g1 << 8) | b1, coverage);
+                std::uint32_t want = (mixed(r0, r1, coverage) << 16) | (mixed(g0, g1, coverage) << 8) |
+                                     mixed(b0, b1, coverage);
+                if (got != want) {
+                    FAIL() << "coverage " << coverage << " under 0x" << std::hex
+                           << ((r0 << 16) | (g0 << 8) | b0) << " over 0x" << ((r1 << 16) | (g1 << 8) | b1)
+                           << ": 0x" << got << ", want 0x" << want;
+                }
+            }
+        }
+    }
 }
