@@ -41,6 +41,27 @@ void drawLine(const DrawTarget& target, int x0, int y0, int x1, int y1) {
         return;
     }
     std::uint32_t ink = toPixel(pen->color);
+    if (pen->style != PS_DASH && (x0 == x1 || y0 == y1)) {
+        // A solid level or upright line (frames, rules, tab outlines) covers one rectangle: the
+        // squares of its points from the start up to the end, which is left out.
+        if (x0 == x1 && y0 == y1) {
+            return;
+        }
+        long long width = std::max(pen->width, 1);
+        long long from = -(width / 2);
+        long long left = std::min(x0, x1) + (x1 < x0 ? 1 : 0);
+        long long right = std::max(x0, x1) + (x1 < x0 ? 1 : 0) + (x0 == x1 ? 1 : 0);
+        long long top = std::min(y0, y1) + (y1 < y0 ? 1 : 0);
+        long long bottom = std::max(y0, y1) + (y1 < y0 ? 1 : 0) + (y0 == y1 ? 1 : 0);
+        auto across = [](long long value, int size) {
+            return static_cast<int>(std::clamp<long long>(value, 0, size));
+        };
+        target.fill(RECT{across(left + from, target.surface.width), across(top + from, target.surface.height),
+                         across(right - 1 + from + width, target.surface.width),
+                         across(bottom - 1 + from + width, target.surface.height)},
+                    ink);
+        return;
+    }
     std::uint32_t gap = toPixel(target.dc->bkColor);
     bool fillGaps = target.dc->bkMode == OPAQUE;
     int dx = std::abs(x1 - x0);

@@ -172,6 +172,52 @@ TEST(GdiDrawingTest, PensHaveTheirColourWidthAndDashPattern) {
     EXPECT_EQ(CreatePen(42, 1, 0), nullptr);
 }
 
+// Level and upright lines in either direction, thin and wide, and running off the bitmap: each
+// point from the start up to (not including) the end gets a square of the pen's width centred
+// on it, and nothing else is drawn.
+TEST(GdiDrawingTest, LevelAndUprightLinesCoverTheSquaresOfTheirPointsInEitherDirection) {
+    struct Line {
+        POINT from;
+        POINT to;
+        int width;
+    };
+    const Line lines[] = {
+        {{2, 5}, {9, 5}, 1},  {{9, 5}, {2, 5}, 1},   {{4, 1}, {4, 10}, 1}, {{4, 10}, {4, 1}, 1},
+        {{2, 5}, {9, 5}, 3},  {{9, 5}, {2, 5}, 3},   {{4, 1}, {4, 10}, 2}, {{4, 10}, {4, 1}, 4},
+        {{-5, 0}, {6, 0}, 3}, {{11, 3}, {20, 3}, 1}, {{6, 6}, {6, 6}, 3},  {{0, 11}, {0, -4}, 1},
+    };
+    for (const Line& line : lines) {
+        Canvas canvas(12, 12);
+        HPEN pen = CreatePen(PS_SOLID, line.width, kBlack);
+        HGDIOBJ old = SelectObject(canvas.dc(), pen);
+        MoveToEx(canvas.dc(), line.from.x, line.from.y, nullptr);
+        LineTo(canvas.dc(), line.to.x, line.to.y);
+        SelectObject(canvas.dc(), old);
+        DeleteObject(pen);
+
+        std::vector<bool> inked(12 * 12, false);
+        int stepX = line.to.x > line.from.x ? 1 : line.to.x < line.from.x ? -1 : 0;
+        int stepY = line.to.y > line.from.y ? 1 : line.to.y < line.from.y ? -1 : 0;
+        int from = -(line.width / 2);
+        for (POINT p = line.from; p.x != line.to.x || p.y != line.to.y; p.x += stepX, p.y += stepY) {
+            for (int y = p.y + from; y < p.y + from + line.width; ++y) {
+                for (int x = p.x + from; x < p.x + from + line.width; ++x) {
+                    if (x >= 0 && x < 12 && y >= 0 && y < 12) {
+                        inked[static_cast<std::size_t>(y * 12 + x)] = true;
+                    }
+                }
+            }
+        }
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                ASSERT_EQ(canvas.at(x, y), inked[static_cast<std::size_t>(y * 12 + x)] ? kBlack : kWhite)
+                    << "line " << line.from.x << "," << line.from.y << " to " << line.to.x << "," << line.to.y
+                    << " width " << line.width << ", pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(GdiDrawingTest, RectangleOutlinesWithThePenFillsWithTheBrushAndExcludesRightAndBottom) {
     Canvas canvas(10, 8);
     HBRUSH red = CreateSolidBrush(kRed);
