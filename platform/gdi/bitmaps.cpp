@@ -230,8 +230,17 @@ BOOL blit(HDC destination, int x, int y, int width, int height, const DrawTarget
     if (from.pixels != target.surface.pixels && width == sourceWidth && height == sourceHeight) {
         // From another surface at its own size (a picture or a strip of digits onto the screen),
         // each pixel is read where it is drawn.
-        forEachStretched(target, area, sourceWidth, sourceHeight,
-                         [&](std::uint32_t& d, int u, int v) { put(d, sampleAt(u, v)); });
+        if (rop == SRCCOPY) {
+            forEachStretched(target, area, sourceWidth, sourceHeight, [&](std::uint32_t& d, int u, int v) {
+                Sample sample = sampleAt(u, v);
+                if (!sample.skip) {
+                    d = sample.pixel & 0xFFFFFF;
+                }
+            });
+        } else {
+            forEachStretched(target, area, sourceWidth, sourceHeight,
+                             [&](std::uint32_t& d, int u, int v) { put(d, sampleAt(u, v)); });
+        }
         return TRUE;
     }
     // Otherwise the source is read into a picture first, so that a blit within one surface

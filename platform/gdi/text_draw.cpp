@@ -13,19 +13,6 @@ RECT toSurface(const DrawTarget& target, const RECT& logical) {
 
 } // namespace
 
-std::uint32_t blendCoverage(std::uint32_t under, std::uint32_t over, unsigned coverage) {
-    // Each channel is (over * coverage + under * (255 - coverage) + 127) / 255. Red and blue are
-    // mixed together, sixteen bits apart, and green alone. A sum t below 65535 divides by 255 as
-    // (t + 1 + (t >> 8)) >> 8, and the sums here stay below 65153, so neither field carries into
-    // the other.
-    unsigned rest = 255 - coverage;
-    std::uint32_t redBlue = (over & 0xFF00FF) * coverage + (under & 0xFF00FF) * rest + 0x7F007F;
-    redBlue = ((redBlue + 0x10001 + ((redBlue >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-    std::uint32_t green = ((over >> 8) & 0xFF) * coverage + ((under >> 8) & 0xFF) * rest + 0x7F;
-    green = ((green + 1 + (green >> 8)) >> 8) & 0xFF;
-    return redBlue | (green << 8);
-}
-
 void fillText(const DrawTarget& target, const RECT& rect, COLORREF color, const RECT* clip) {
     if (!target || !target.surface) {
         return;
@@ -68,16 +55,17 @@ void drawRun(const DrawTarget& target, const TextRun& run, int x, int y, int asc
                 const std::uint8_t* coverage =
                     glyph.coverage.data() + static_cast<std::size_t>(sy - top) * glyph.width;
                 std::uint32_t* row = target.surface.row(sy);
-                for (int sx = part.left; sx < part.right; ++sx) {
-                    unsigned c = coverage[sx - left];
-                    if (c == 0) {
-                        continue;
-                    }
-                    if (mono) {
-                        if (c >= 128) {
+                if (mono) {
+                    for (int sx = part.left; sx < part.right; ++sx) {
+                        if (coverage[sx - left] >= 128) {
                             row[sx] = monoPixel;
                         }
-                    } else {
+                    }
+                    continue;
+                }
+                for (int sx = part.left; sx < part.right; ++sx) {
+                    unsigned c = coverage[sx - left];
+                    if (c != 0) {
                         row[sx] = c == 255 ? pixel : blendCoverage(row[sx], pixel, c);
                     }
                 }
