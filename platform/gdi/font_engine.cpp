@@ -338,8 +338,10 @@ const TextRun& SizedFont::cachedRunLocked(std::u16string_view text, int tabStopP
         m_uncachedRun = layoutLocked(text, nullptr, tabStopPx);
         return m_uncachedRun;
     }
-    std::u16string key;
-    key.reserve(text.size() + 2);
+    // The key is built in a buffer the font keeps, so that a look-up that finds its run
+    // allocates nothing.
+    std::u16string& key = m_runKey;
+    key.clear();
     key.push_back(static_cast<char16_t>(static_cast<unsigned>(tabStopPx) & 0xFFFF));
     key.push_back(static_cast<char16_t>(static_cast<unsigned>(tabStopPx) >> 16));
     key.append(text);
@@ -349,7 +351,7 @@ const TextRun& SizedFont::cachedRunLocked(std::u16string_view text, int tabStopP
     if (m_runs.size() >= kMaxCachedRuns) {
         m_runs.clear();
     }
-    return m_runs.emplace(std::move(key), layoutLocked(text, nullptr, tabStopPx)).first->second;
+    return m_runs.emplace(key, layoutLocked(text, nullptr, tabStopPx)).first->second;
 }
 
 TextRun SizedFont::layoutLocked(std::u16string_view text, const int* dx, int tabStopPx) {

@@ -153,7 +153,8 @@ class SizedFont {
     // Laid-out runs by their tab stop (two units) followed by their text. Glyphs are never
     // removed, so the runs' glyph pointers stay good; the cache is emptied when it is full.
     std::unordered_map<std::u16string, TextRun> m_runs;
-    TextRun m_uncachedRun; // the last run too long to keep, returned by reference like the others
+    std::u16string m_runKey; // the key of the run looked up last
+    TextRun m_uncachedRun;   // the last run too long to keep, returned by reference like the others
 };
 
 /// The process's font engine.
