@@ -1,6 +1,7 @@
 #include "gdi/text_draw.h"
 
 #include <algorithm>
+#include <array>
 
 namespace platform::gdi {
 
@@ -35,6 +36,24 @@ void drawRun(const DrawTarget& target, const TextRun& run, int x, int y, int asc
     std::uint32_t monoPixel = toMonochrome(pixel);
     RECT limit = clip ? toSurface(target, *clip) : RECT{0, 0, target.surface.width, target.surface.height};
     int baseline = target.origin.y + y + ascent;
+    // Text mostly lies on one background colour: the blends over the first pixel blended on are
+    // kept by coverage (kUnknown until made; a blend never sets the top byte).
+    constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+    std::uint32_t keptUnder = kUnknown;
+    std::array<std::uint32_t, 256> kept;
+    auto blendOnto = [&](std::uint32_t under, unsigned c) {
+        if (under != keptUnder) {
+            if (keptUnder != kUnknown) {
+                return blendCoverage(under, pixel, c);
+            }
+            keptUnder = under;
+            fillPixels(kept.data(), kept.size(), kUnknown);
+        }
+        if (kept[c] == kUnknown) {
+            kept[c] = blendCoverage(under, pixel, c);
+        }
+        return kept[c];
+    };
     for (const PlacedGlyph& placed : run.glyphs) {
         const Glyph& glyph = *placed.glyph;
         if (glyph.width <= 0 || glyph.height <= 0) {
@@ -66,7 +85,7 @@ void drawRun(const DrawTarget& target, const TextRun& run, int x, int y, int asc
                 for (int sx = part.left; sx < part.right; ++sx) {
                     unsigned c = coverage[sx - left];
                     if (c != 0) {
-                        row[sx] = c == 255 ? pixel : blendCoverage(row[sx], pixel, c);
+                        row[sx] = c == 255 ? pixel : blendOnto(row[sx], c);
                     }
                 }
             }
