@@ -230,7 +230,39 @@ BOOL blit(HDC destination, int x, int y, int width, int height, const DrawTarget
     if (from.pixels != target.surface.pixels && width == sourceWidth && height == sourceHeight) {
         // From another surface at its own size (a picture or a strip of digits onto the screen),
         // each pixel is read where it is drawn.
-        if (rop == SRCCOPY) {
+        if (rop == SRCCOPY && !from.monochrome && !toMono) {
+            // Colour to colour, the commonest (pictures with a transparent colour): row by row,
+            // over the columns and rows the source has.
+            for (const RECT& clip : *target.clip) {
+                RECT part = intersect(clip, area);
+                if (isEmpty(part)) {
+                    continue;
+                }
+                auto within = [](long long value, LONG low, LONG high) {
+                    return static_cast<LONG>(std::clamp<long long>(value, low, high));
+                };
+                long long shiftX = static_cast<long long>(area.left) - fromX;
+                long long shiftY = static_cast<long long>(area.top) - fromY;
+                part.left = within(shiftX, part.left, part.right);
+                part.right = within(shiftX + from.width, part.left, part.right);
+                part.top = within(shiftY, part.top, part.bottom);
+                part.bottom = within(shiftY + from.height, part.top, part.bottom);
+                if (isEmpty(part)) {
+                    continue;
+                }
+                std::size_t count = static_cast<std::size_t>(part.right - part.left);
+                for (int y = part.top; y < part.bottom; ++y) {
+                    const std::uint32_t* picture =
+                        from.row((y - area.top) + fromY) + ((part.left - area.left) + fromX);
+                    std::uint32_t* row = target.surface.row(y) + part.left;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        if (!key || picture[i] != *key) {
+                            row[i] = picture[i] & 0xFFFFFF;
+                        }
+                    }
+                }
+            }
+        } else if (rop == SRCCOPY) {
             forEachStretched(target, area, sourceWidth, sourceHeight, [&](std::uint32_t& d, int u, int v) {
                 Sample sample = sampleAt(u, v);
                 if (!sample.skip) {

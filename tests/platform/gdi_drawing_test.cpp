@@ -401,6 +401,43 @@ TEST(GdiDrawingTest, TransparentBlitsLeaveOutTheKeyColour) {
     DeleteObject(picture);
 }
 
+// A picture drawn at its own size from a part of a strip (as digits are), with the part reaching
+// past the picture's edges and the destination past the bitmap's: each pixel comes from the
+// matching point of the picture when the picture has it and it is not the key colour.
+TEST(GdiDrawingTest, TransparentImageAtItsOwnSizeCopiesWhatThePictureHasOfThePart) {
+    const std::vector<std::string> strip = {"rgbr#g", "g#rrbg", "brg#rb"};
+    HBITMAP picture = bitmapFrom(strip);
+    struct Case {
+        int x, y, width, height, sourceX, sourceY;
+    };
+    const Case cases[] = {{1, 1, 3, 2, 0, 0}, {2, 0, 3, 3, 3, 0},   {0, 1, 4, 3, -2, -1},
+                          {5, 2, 4, 3, 4, 1}, {-2, -1, 5, 3, 1, 0}, {1, 1, 2, 2, 6, 0}};
+    for (const Case& c : cases) {
+        Canvas canvas(7, 5);
+        ASSERT_TRUE(TransparentImage(canvas.dc(), c.x, c.y, c.width, c.height, picture, c.sourceX, c.sourceY,
+                                     c.width, c.height, kGreen));
+        std::vector<std::string> want(5, std::string(7, '.'));
+        for (int v = 0; v < c.height; ++v) {
+            for (int u = 0; u < c.width; ++u) {
+                int sx = c.sourceX + u, sy = c.sourceY + v, dx = c.x + u, dy = c.y + v;
+                if (sx < 0 || sy < 0 || sx >= 6 || sy >= 3 || dx < 0 || dy < 0 || dx >= 7 || dy >= 5) {
+                    continue;
+                }
+                char source = strip[static_cast<std::size_t>(sy)][static_cast<std::size_t>(sx)];
+                if (source != 'g') {
+                    want[static_cast<std::size_t>(dy)][static_cast<std::size_t>(dx)] = source;
+                }
+            }
+        }
+        for (int y = 0; y < 5; ++y) {
+            EXPECT_EQ(canvas.row(y), want[static_cast<std::size_t>(y)])
+                << "part at " << c.sourceX << "," << c.sourceY << " drawn at " << c.x << "," << c.y
+                << ", row " << y;
+        }
+    }
+    DeleteObject(picture);
+}
+
 class GdiIconTest : public ::testing::Test {
   protected:
     void SetUp() override {
