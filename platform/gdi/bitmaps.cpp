@@ -107,7 +107,21 @@ void drawMasked(const DrawTarget& target, int x, int y, int width, int height, c
                     continue;
                 }
                 const std::uint32_t* hidden = maskPixels + from;
-                for (std::size_t i = 0; i < count; ++i) {
+                // Four pixels at a time: each keeps what is under it where the mask hides it.
+                using Four = std::uint32_t __attribute__((vector_size(16)));
+                std::size_t i = 0;
+                for (; i + 4 <= count; i += 4) {
+                    Four mask;
+                    Four shown;
+                    Four under;
+                    std::memcpy(&mask, hidden + i, sizeof mask);
+                    std::memcpy(&shown, picture + i, sizeof shown);
+                    std::memcpy(&under, row + i, sizeof under);
+                    Four keep = reinterpret_cast<Four>(mask != 0);
+                    Four out = (under & keep) | (shown & ~keep);
+                    std::memcpy(row + i, &out, sizeof out);
+                }
+                for (; i < count; ++i) {
                     if (hidden[i] == 0) {
                         row[i] = picture[i];
                     }

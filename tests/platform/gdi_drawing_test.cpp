@@ -466,6 +466,13 @@ TEST_F(GdiIconTest, IconsShowTheBackgroundThroughTheirMaskAtAnySize) {
     EXPECT_EQ(canvas.row(1, 0, 5), "rrrrb");
     EXPECT_EQ(canvas.row(3, 0, 5), "brrbb");
 
+    // Cut by the bitmap's edges on either side, it shows the part that lies on the bitmap.
+    canvas.fill(kBlue);
+    ASSERT_TRUE(DrawIcon(canvas.dc(), -1, 0, icon));
+    ASSERT_TRUE(DrawIcon(canvas.dc(), 9, 0, icon));
+    EXPECT_EQ(canvas.row(0), "rrbbbbbbbbrr");
+    EXPECT_EQ(canvas.row(1), "rrrbbbbbbrrr");
+
     // Stretched to 8 x 8: each pixel of the icon becomes 2 x 2.
     canvas.fill(kBlue);
     ASSERT_TRUE(DrawIconEx(canvas.dc(), 2, 2, icon, 8, 8, 0, nullptr, DI_NORMAL));
