@@ -111,13 +111,13 @@ void drawMasked(const DrawTarget& target, int x, int y, int width, int height, c
                 using Four = std::uint32_t __attribute__((vector_size(16)));
                 std::size_t i = 0;
                 for (; i + 4 <= count; i += 4) {
-                    Four mask;
+                    Four masked;
                     Four shown;
                     Four under;
-                    std::memcpy(&mask, hidden + i, sizeof mask);
+                    std::memcpy(&masked, hidden + i, sizeof masked);
                     std::memcpy(&shown, picture + i, sizeof shown);
                     std::memcpy(&under, row + i, sizeof under);
-                    Four keep = reinterpret_cast<Four>(mask != 0);
+                    Four keep = reinterpret_cast<Four>(masked != 0);
                     Four out = (under & keep) | (shown & ~keep);
                     std::memcpy(row + i, &out, sizeof out);
                 }

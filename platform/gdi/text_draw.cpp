@@ -39,15 +39,16 @@ void drawRun(const DrawTarget& target, const TextRun& run, int x, int y, int asc
     // Text mostly lies on one background colour: the blends over the first pixel blended on are
     // kept by coverage (kUnknown until made; a blend never sets the top byte).
     constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
-    std::uint32_t keptUnder = kUnknown;
+    bool keeping = false;
+    std::uint32_t keptUnder = 0;
     std::array<std::uint32_t, 256> kept;
     auto blendOnto = [&](std::uint32_t under, unsigned c) {
-        if (under != keptUnder) {
-            if (keptUnder != kUnknown) {
-                return blendCoverage(under, pixel, c);
-            }
+        if (!keeping) {
+            keeping = true;
             keptUnder = under;
             fillPixels(kept.data(), kept.size(), kUnknown);
+        } else if (under != keptUnder) {
+            return blendCoverage(under, pixel, c);
         }
         if (kept[c] == kUnknown) {
             kept[c] = blendCoverage(under, pixel, c);
