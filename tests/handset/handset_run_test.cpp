@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -162,14 +163,58 @@ class TerminalRun {
     }
 
     void type(const std::string& keys) {
+        m_typedAt = m_shown.size();
         ASSERT_EQ(write(m_terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    /// Reads until the editor shows its prompt for the line after the one typed last, so that it
+    /// has its terminal in hand again: a key typed before that meets the terminal's own line
+    /// handling, which turns an end of input into a plain character. The prompt may come before
+    /// or after what the line printed.
+    bool waitForNextPrompt() {
+        return readUntil([&] {
+            const std::size_t lineEnd = m_shown.find("\r\n", m_typedAt);
+            return lineEnd != std::string::npos && m_shown.find("handset> ", lineEnd) != std::string::npos;
+        });
     }
 
     /// Reads what the terminal shows until the text has appeared after what was read before;
     /// false after 60 s of host time without it.
     bool waitFor(const std::string& text) {
+        if (!readUntil([&] { return m_shown.find(text, m_looked) != std::string::npos; })) {
+            return false;
+        }
+        m_looked = m_shown.find(text, m_looked) + text.size();
+        return true;
+    }
+
+    /// The exit status once the program has ended; -1 when it has not within 60 s of host time.
+    int wait() {
+        int status = 0;
+        // Drain the terminal so the program is never blocked writing to it; once the program has
+        // closed the terminal, reading it fails and only the wait goes on.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (m_shown.find(text, m_looked) == std::string::npos) {
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return -1;
+            }
+            if (!readUntil([] { return false; }, std::chrono::milliseconds(100))) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const std::string& shown() const { return m_shown; }
+
+  private:
+    /// Reads what the terminal shows until seen() is true; false when the terminal fails or after
+    /// the bound (60 s of host time) without it.
+    template <typename Seen>
+    bool readUntil(Seen seen, std::chrono::milliseconds bound = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!seen()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
@@ -183,28 +228,14 @@ class TerminalRun {
                 m_shown.append(buffer, static_cast<std::size_t>(got));
             }
         }
-        m_looked = m_shown.find(text, m_looked) + text.size();
         return true;
     }
 
-    /// The exit status once the program has ended.
-    int wait() {
-        int status = 0;
-        // Drain the terminal so the program is never blocked writing to it.
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            (void)waitFor("\x01never");
-        }
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    const std::string& shown() const { return m_shown; }
-
-  private:
     pid_t m_pid = -1;
     int m_terminal = -1;
     std::string m_shown;
     std::size_t m_looked = 0;
+    std::size_t m_typedAt = 0;
 };
 
 TEST_F(HandsetRunTest, OnATerminalRunGreetsPromptsAndRecallsHistory) {
@@ -225,6 +256,7 @@ TEST_F(HandsetRunTest, OnATerminalRunGreetsPromptsAndRecallsHistory) {
         // The up arrow brings the last line back; enter runs it again.
         terminal.type("\x1b[A\r");
         ASSERT_TRUE(terminal.waitFor("(did you mean time?)")) << terminal.shown();
+        ASSERT_TRUE(terminal.waitForNextPrompt()) << terminal.shown();
         terminal.type("\x04");
         EXPECT_EQ(terminal.wait(), 0) << terminal.shown();
     }
