@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/host/registry_store.h"
 #include "platform/registry.h"
@@ -60,7 +62,7 @@ std::int64_t keyPath(sqlite3* connection, std::int64_t root, std::initializer_li
 
 } // namespace
 
-FloorResult runRegistryFloor(const std::filesystem::path& folder, std::uint64_t cycles) {
+FloorResult runRegistryFloor(const std::filesystem::path& folder, std::uint64_t cycles, FloorWork work) {
     // The store makes the file, so the floor runs on exactly its tables and indexes.
     std::filesystem::path file = folder / "floor.db";
     {
@@ -70,7 +72,9 @@ FloorResult runRegistryFloor(const std::filesystem::path& folder, std::uint64_t 
                  ->importText("key HKLM\\Software\\Microsoft\\Clock\\0\nvalue \"AlarmFlags\" dword 0\n"
                               "key HKLM\\Software\\Microsoft\\Clock\\1\nvalue \"AlarmFlags\" dword 0\n"
                               "key HKLM\\Software\\Microsoft\\Clock\\2\nvalue \"AlarmFlags\" dword 0\n"
-                              "key HKCU\\Software\\Norv\\NorvPlus\n")
+                              "key HKCU\\Software\\Norv\\NorvPlus\n"
+                              "key HKCU\\Software\\Norv\\NorvPlus\\P2\n"
+                              "key HKCU\\Software\\Norv\\NorvPlus\\C4\n")
                  .ok()) {
             fail(nullptr, "cannot make the store");
         }
@@ -93,6 +97,20 @@ FloorResult runRegistryFloor(const std::filesystem::path& folder, std::uint64_t 
             keyPath(connection, 1, {"software", "microsoft", "clock", index.c_str()});
     }
     std::int64_t mainKey = keyPath(connection, 2, {"software", "norv", "norvplus"});
+    // The Today item's reads, by key and folded name; a value the handset has not written is
+    // looked for all the same, as the item's query does.
+    std::vector<std::pair<std::int64_t, const char*>> todayReads;
+    if (work == FloorWork::WithTodayItem) {
+        for (const char* name : {"flags", "settings", "btry", "mem", "avail", "opr", "phnprofile",
+                                 "fwdprofile", "fwdinprogress", "showdate", "appchg"}) {
+            todayReads.emplace_back(mainKey, name);
+        }
+        todayReads.emplace_back(keyPath(connection, mainKey, {"p2"}), "name");
+        std::int64_t divertKey = keyPath(connection, mainKey, {"c4"});
+        for (const char* name : {"name", "na", "noans", "busy"}) {
+            todayReads.emplace_back(divertKey, name);
+        }
+    }
 
     sqlite3_stmt* read =
         prepare(connection, "SELECT name, type, data FROM vals WHERE key = ?1 AND folded = ?2");
@@ -123,19 +141,23 @@ FloorResult runRegistryFloor(const std::filesystem::path& folder, std::uint64_t 
         {"AVAIL", "avail", REG_DWORD, dword(20000000)},
     }};
 
+    auto readValue = [&](std::int64_t key, const char* folded) {
+        sqlite3_bind_int64(read, 1, key);
+        sqlite3_bind_text(read, 2, folded, -1, SQLITE_STATIC);
+        if (sqlite3_step(read) == SQLITE_ROW) {
+            // Read the value as the store does, so the floor pays for the same copies.
+            volatile int size = sqlite3_column_bytes(read, 2);
+            (void)size;
+        }
+        sqlite3_reset(read);
+    };
+
     FloorResult result;
     auto start = std::chrono::steady_clock::now();
     for (std::uint64_t cycle = 0; cycle < cycles; ++cycle) {
         run(connection, begin);
         for (std::int64_t clock : clocks) {
-            sqlite3_bind_int64(read, 1, clock);
-            sqlite3_bind_text(read, 2, "alarmflags", -1, SQLITE_STATIC);
-            if (sqlite3_step(read) == SQLITE_ROW) {
-                // Read the value as the store does, so the floor pays for the same copies.
-                volatile int size = sqlite3_column_bytes(read, 2);
-                (void)size;
-            }
-            sqlite3_reset(read);
+            readValue(clock, "alarmflags");
         }
         for (const Published& value : published) {
             sqlite3_bind_int64(update, 1, mainKey);
@@ -153,6 +175,9 @@ FloorResult runRegistryFloor(const std::filesystem::path& folder, std::uint64_t 
                 sqlite3_bind_text(insert, 5, value.name, -1, SQLITE_STATIC);
                 run(connection, insert);
             }
+        }
+        for (const auto& [key, folded] : todayReads) {
+            readValue(key, folded);
         }
         run(connection, commit);
         ++result.commits;

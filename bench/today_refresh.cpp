@@ -1,7 +1,8 @@
 // The Today item's refresh query: host time of one query with nothing changed, of one with every
 // value changed followed by the repaint it asks for, the ratio of a query to the registry reads it
 // has to make (the same reads done directly, in the same run), and one virtual day of the Today
-// screen with the item and the resident program: host time and bytes written. After the day, the
+// screen with the item and the resident program: host time and bytes written, against its floor
+// (the same day's registry reads and writes straight on SQLite) in the same run. After the day, the
 // Today screen is repainted whole, item and all, as a settings change makes it do, and its host
 // time per repaint is printed.
 //
@@ -20,7 +21,9 @@
 #include "platform/host/registry_store.h"
 #include "platform/platform.h"
 #include "process_io.h"
+#include "registry_floor.h"
 #include "support/booted_machine.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -236,6 +239,13 @@ int main() {
                 static_cast<unsigned long long>(after.bytesWritten - before.bytesWritten));
     std::printf("  bytes written (every write() of the process) %llu\n",
                 static_cast<unsigned long long>(bench::bytesWrittenByProcess() - processBytesBefore));
+    testing_support::TemporaryFolder floorFolder;
+    const bench::FloorResult floor =
+        bench::runRegistryFloor(floorFolder.path(), kDayMs / 2000, bench::FloorWork::WithTodayItem);
+    std::printf("  floor host time                         %8.3f s (status cycles and refresh reads straight "
+                "on SQLite)\n",
+                floor.hostSeconds);
+    std::printf("  day / floor                             %8.2f\n", hostSeconds / floor.hostSeconds);
     HWND today = machine->findWindow(u"DesktopExplorerWindow", std::nullopt);
     std::vector<double> repaintsUs;
     for (int round = 0; today && round < kRounds / 4; ++round) {
