@@ -3,8 +3,10 @@
 #include "gdi/dc.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "gdi/screen.h"
+#include "kernel/machine_context.h"
 
 namespace platform::gdi {
 
@@ -54,6 +56,51 @@ void computeWindowClip(DeviceContext& dc, const SurfaceView& surface) {
     }
 }
 
+// The clips worked out for each window in the current layout, so that another context made for the
+// same part of the same window (each repaint's BeginPaint, for one) takes the clip as it is instead
+// of cutting it again from every window above: a repaint of many overlapping windows then costs
+// the same per window however many there are. Forgotten whenever the layout changes.
+struct KnownClip {
+    bool wholeWindow = false;
+    bool painting = false;
+    RECT paintRect{};
+    int width = 0;
+    int height = 0;
+    POINT origin{};
+    std::vector<RECT> clip;
+
+    bool sameRequest(const DeviceContext& dc, const SurfaceView& surface) const {
+        return wholeWindow == dc.wholeWindow && painting == dc.painting &&
+               (!painting || sameRect(paintRect, dc.paintRect)) && width == surface.width &&
+               height == surface.height;
+    }
+};
+
+struct KnownClips {
+    std::uint64_t generation = 0;
+    std::unordered_map<HWND, KnownClip> byWindow;
+};
+
+void windowClip(DeviceContext& dc, const SurfaceView& surface, std::uint64_t generation) {
+    KnownClips& known = kernel::currentContext().attachment<KnownClips>();
+    if (known.generation != generation) {
+        known.byWindow.clear();
+        known.generation = generation;
+    }
+    auto found = known.byWindow.find(dc.window);
+    if (found != known.byWindow.end() && found->second.sameRequest(dc, surface)) {
+        dc.origin = found->second.origin;
+        dc.clip = found->second.clip;
+        return;
+    }
+    computeWindowClip(dc, surface);
+    if (!surface) {
+        dc.clip.clear();
+    }
+    known.byWindow[dc.window] = KnownClip{dc.wholeWindow, dc.painting, dc.paintRect, surface.width,
+                                          surface.height, dc.origin,   dc.clip};
+}
+
 std::uint64_t currentLayoutGeneration() {
     return g_regionSource.layoutGeneration ? g_regionSource.layoutGeneration() : 0;
 }
@@ -74,10 +121,7 @@ void refresh(DeviceContext& dc, const SurfaceView& surface) {
             dc.clipHeight == surface.height) {
             break;
         }
-        computeWindowClip(dc, surface);
-        if (!surface) {
-            dc.clip.clear();
-        }
+        windowClip(dc, surface, generation);
         dc.clipKnown = true;
         dc.clipGeneration = generation;
         dc.clipWidth = surface.width;
