@@ -146,12 +146,4 @@ void Fiber::suspend() {
     finishSwitch(m_impl->fakeStack, &m_impl->resumerStack);
 }
 
-bool Fiber::started() const {
-    return m_impl->started;
-}
-
-bool Fiber::finished() const {
-    return m_impl->finished;
-}
-
 } // namespace platform::kernel

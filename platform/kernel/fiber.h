@@ -21,8 +21,6 @@ class Fiber {
     /// Called from inside the body: returns from the resume() that ran it, and returns itself when
     /// the fiber is resumed again.
     void suspend();
-    bool started() const;
-    bool finished() const;
 
   private:
     struct Impl;

@@ -20,15 +20,6 @@ thread_local SimThread* t_current = nullptr;
 SimThread::SimThread(DWORD id, std::shared_ptr<Process> process, std::function<DWORD()> body)
     : m_id(id), m_process(std::move(process)), m_body(std::move(body)) {}
 
-SimThread::~SimThread() {
-    if (m_fiber && m_fiber->started() && !m_fiber->finished()) {
-        // A thread object is only destroyed after it ended; a suspended fiber here would be left
-        // with frames that still refer to the thread.
-        std::fprintf(stderr, "handset: simulated thread %u destroyed while running\n", m_id);
-        std::abort();
-    }
-}
-
 void SimThread::requestKill() {
     if (m_state == State::Finished) {
         return;

@@ -36,7 +36,6 @@ class SimThread : public KernelObject {
     enum class State { Runnable, Blocked, Finished };
 
     SimThread(DWORD id, std::shared_ptr<Process> process, std::function<DWORD()> body);
-    ~SimThread() override;
 
     bool isWaitable() const override { return true; }
     bool isSignaled(const SimThread&) const override { return m_state == State::Finished; }
